@@ -65,7 +65,8 @@ std::vector<Child> readChildren(const QDBusMessage& reply) {
 
 }  // namespace
 
-AtspiScreenReader::AtspiScreenReader(QWidget* host, QStringList names) : screenReaders(std::move(names)) {
+AtspiScreenReader::AtspiScreenReader(QWidget* host, QStringList names, int intervalMilliseconds)
+    : screenReaders(std::move(names)) {
     static const bool installed = [] {
         QAccessible::installFactory(announcementFactory);
         return true;
@@ -78,7 +79,29 @@ AtspiScreenReader::AtspiScreenReader(QWidget* host, QStringList names) : screenR
         label->hide();
     }
     connect(&timer, &QTimer::timeout, this, [this] { check(); });
-    timer.start(checkInterval);
+    timer.start(intervalMilliseconds);
+    followStatus();
+    check();
+}
+
+void AtspiScreenReader::followStatus() {
+    QDBusConnection::sessionBus().connect(statusService, statusPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                          QStringLiteral("PropertiesChanged"), this,
+                                          SLOT(statusChanged(QString, QVariantMap, QStringList)));
+}
+
+void AtspiScreenReader::statusChanged(const QString& interfaceName, const QVariantMap& properties,
+                                      const QStringList& /*invalidated*/) {
+    if (interfaceName != QStringLiteral("org.a11y.Status")) return;
+    if (!properties.contains(QStringLiteral("ScreenReaderEnabled")) && !properties.contains(QStringLiteral("IsEnabled"))) {
+        return;
+    }
+    // The setting only hints: a screen reader is being started or stopped.
+    // Look at what is on the bus now, and again once a look under way ends.
+    if (busy) {
+        checkAgain = true;
+        return;
+    }
     check();
 }
 
@@ -160,9 +183,14 @@ void AtspiScreenReader::askRegistry() {
 
 void AtspiScreenReader::settle(bool present) {
     busy = false;
-    if (present == running) return;
-    running = present;
-    if (changed) changed();
+    if (present != running) {
+        running = present;
+        if (changed) changed();
+    }
+    if (checkAgain) {
+        checkAgain = false;
+        check();
+    }
 }
 
 }  // namespace vantora

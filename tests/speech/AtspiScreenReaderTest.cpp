@@ -1,12 +1,24 @@
 #include "speech/AtspiScreenReader.h"
 
+#include "PrivateSpeechDispatcher.h"
+#include "app/QtScheduler.h"
+#include "speech/Speaker.h"
+#include "support/FakeSynthesizer.h"
+
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <regex>
 
 namespace vantora {
 namespace {
@@ -75,6 +87,44 @@ TEST_F(AtspiScreenReaderTest, AnotherAccessibleProgramIsNoScreenReader) {
     stopProcess(other);
 }
 
+// The desktop's screen-reader setting, as GNOME sets it.
+void setScreenReaderSetting(bool enabled) {
+    auto message = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                                  QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                  QStringLiteral("Set"));
+    message << QStringLiteral("org.a11y.Status") << QStringLiteral("ScreenReaderEnabled")
+            << QVariant::fromValue(QDBusVariant(enabled));
+    const auto reply = QDBusConnection::sessionBus().call(message, QDBus::Block, 5000);
+    ASSERT_NE(reply.type(), QDBusMessage::ErrorMessage) << reply.errorMessage().toStdString();
+}
+
+TEST_F(AtspiScreenReaderTest, TheSettingAloneIsNoScreenReader) {
+    AtspiScreenReader reader(nullptr);
+    setScreenReaderSetting(true);
+    runUntil([] { return false; }, 4 * AtspiScreenReader::checkInterval);
+    EXPECT_FALSE(reader.isRunning());
+    setScreenReaderSetting(false);
+}
+
+TEST_F(AtspiScreenReaderTest, AChangedSettingIsFollowedAtOnce) {
+    // Only the setting can bring news here: the regular look is an hour away.
+    constexpr int anHour = 3'600'000;
+    AtspiScreenReader reader(nullptr, {QStringLiteral("orca")}, anHour);
+    AtspiScreenReader witness(nullptr);
+    QProcess standIn;
+    standIn.start(QStringLiteral(VANTORA_STAND_IN_SCREEN_READER), {QStringLiteral("orca")});
+    ASSERT_TRUE(standIn.waitForStarted(5000));
+    ASSERT_TRUE(runUntil([&] { return witness.isRunning(); }, 10000));
+    EXPECT_FALSE(reader.isRunning());
+
+    setScreenReaderSetting(true);
+    EXPECT_TRUE(runUntil([&] { return reader.isRunning(); }, 2000));
+    stopProcess(standIn);
+    ASSERT_TRUE(runUntil([&] { return !witness.isRunning(); }, 10000));
+    setScreenReaderSetting(false);
+    EXPECT_TRUE(runUntil([&] { return !reader.isRunning(); }, 2000));
+}
+
 TEST_F(AtspiScreenReaderTest, RealClientReceivesEachAnnouncement) {
     QWidget window;
     window.resize(200, 100);
@@ -110,6 +160,85 @@ TEST_F(AtspiScreenReaderTest, RealClientReceivesEachAnnouncement) {
             << text << " / heard: " << heard.toStdString() << listener.readAllStandardError().toStdString();
     }
     stopProcess(listener);
+}
+
+// Orca itself, headless, speaking through a private speech-dispatcher, with
+// preferences of its own in a scratch folder.
+class RealOrca {
+public:
+    static bool installed() { return QFileInfo(QStringLiteral("/usr/bin/orca")).isExecutable(); }
+
+    bool start() {
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral("/usr/bin/orca"), {QStringLiteral("--replace"), QStringLiteral("--user-prefs"),
+                                                        preferences.path(), QStringLiteral("--disable"),
+                                                        QStringLiteral("braille")});
+        return process.waitForStarted(5000);
+    }
+
+    // Orca 43 does not end on SIGTERM, SIGINT or SIGQUIT within ten seconds
+    // here; it leaves the bus at once when killed.
+    void stop() {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+
+    QString output() { return QString::fromLocal8Bit(process.readAll()); }
+
+private:
+    QTemporaryDir preferences;
+    QProcess process;
+};
+
+// What Orca asked the voice to say, with its SSML marks taken out.
+std::vector<std::string> spokenByOrca(const testing::PrivateSpeechDispatcher& speech) {
+    static const std::regex markup("<[^>]*>");
+    std::vector<std::string> texts;
+    for (const std::string& said : speech.saidTexts()) texts.push_back(std::regex_replace(said, markup, ""));
+    return texts;
+}
+
+bool saidContaining(const testing::PrivateSpeechDispatcher& speech, const std::string& part) {
+    const auto texts = spokenByOrca(speech);
+    return std::any_of(texts.begin(), texts.end(),
+                       [&](const std::string& text) { return text.find(part) != std::string::npos; });
+}
+
+TEST_F(AtspiScreenReaderTest, OrcaIsFollowedAndSpeaksWhatTheSpeakerAnnounces) {
+    if (!RealOrca::installed()) GTEST_SKIP() << "Orca is not installed (./test installs it)";
+    testing::PrivateSpeechDispatcher speech;
+    ASSERT_TRUE(speech.started()) << speech.problem();
+
+    QWidget window;
+    window.resize(200, 100);
+    QtScheduler scheduler;
+    testing::FakeSynthesizer voice(scheduler);
+    AtspiScreenReader reader(&window);
+    Speaker speaker(voice, reader, scheduler);
+    std::vector<bool> changes;
+    speaker.voiceOverChanged = [&](bool running) { changes.push_back(running); };
+    window.show();
+    runUntil([] { return false; }, 2 * AtspiScreenReader::checkInterval);
+    ASSERT_FALSE(speaker.voiceOverRunning());
+
+    RealOrca orca;
+    ASSERT_TRUE(orca.start());
+    EXPECT_TRUE(runUntil([&] { return speaker.voiceOverRunning(); }, 20000)) << orca.output().toStdString();
+    ASSERT_TRUE(runUntil([&] { return saidContaining(speech, "Screen reader on."); }, 20000));
+
+    // Orca learns of the program a moment after it started: repeat the line
+    // until Orca has said it once.
+    bool spoken = false;
+    for (int attempt = 0; attempt < 20 && !spoken; ++attempt) {
+        speaker.speak(Line("Texas. 44 of 56."));
+        spoken = runUntil([&] { return saidContaining(speech, "Texas. 44 of 56."); }, 1000);
+    }
+    EXPECT_TRUE(spoken) << orca.output().toStdString();
+    EXPECT_TRUE(voice.handedOver.empty());
+
+    orca.stop();
+    EXPECT_TRUE(runUntil([&] { return !speaker.voiceOverRunning(); }, 20000));
+    EXPECT_EQ(changes, (std::vector<bool>{true, false}));
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
+#include <map>
+#include <strings.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -57,23 +58,27 @@ bool PrivateSpeechDispatcher::restart() {
 
 std::vector<std::string> PrivateSpeechDispatcher::saidTexts() const {
     // The protocol log has a "<time> speechd: <fd>:DATA:|<line>" for every
-    // line a client sends; a text to say comes between "speak" and ".".
+    // line a client sends; a text to say comes between "speak" (in any case)
+    // and ".", and each client's lines are told apart by its descriptor.
     std::vector<std::string> texts;
     std::ifstream log(folder + "/protocol.log");
     const std::string marker = ":DATA:|";
-    std::optional<std::string> text;
+    std::map<std::string, std::string> open;
     for (std::string line; std::getline(log, line);) {
         const auto at = line.find(marker);
         if (at == std::string::npos) continue;
+        const auto clientStart = line.rfind(' ', at) + 1;
+        const std::string client = line.substr(clientStart, at - clientStart);
         std::string data = line.substr(at + marker.size());
         if (!data.empty() && data.back() == '\r') data.pop_back();
-        if (!text) {
-            if (data == "speak") text = std::string();
+        const auto text = open.find(client);
+        if (text == open.end()) {
+            if (strcasecmp(data.c_str(), "speak") == 0) open[client];
         } else if (data == ".") {
-            texts.push_back(*text);
-            text.reset();
+            texts.push_back(text->second);
+            open.erase(text);
         } else {
-            *text += text->empty() ? data : "\n" + data;
+            text->second += text->second.empty() ? data : "\n" + data;
         }
     }
     return texts;

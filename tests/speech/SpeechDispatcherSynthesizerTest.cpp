@@ -191,16 +191,43 @@ TEST_F(DispatcherTest, ServiceHearsExactlyTheLinesTheLevelLetsThrough) {
               (std::vector<std::string>{"nav", "help", "event", "answer"}));
 }
 
-// What goes wrong with the service, done to it in the middle of a sentence.
-enum class Trouble { stopped, killed, absent };
+// What goes wrong with the service: done to it in the middle of a sentence,
+// or, with the service not running, to libspeechd's attempt to start it
+// (SPEECHD_CMD names the program libspeechd starts).
+enum class Trouble { stopped, killed, absent, notInstalled, refusesToStart, hangsOnStart };
 
-class DispatcherTroubleTest : public DispatcherTest, public ::testing::WithParamInterface<Trouble> {};
+class DispatcherTroubleTest : public DispatcherTest, public ::testing::WithParamInterface<Trouble> {
+protected:
+    void TearDown() override { unsetenv("SPEECHD_CMD"); }
+
+    // Lets the synthesizer try to start the service with this command.
+    void startWith(const std::string& command) {
+        setenv("SPEECHD_CMD", command.c_str(), 1);
+        auto chosen = options();
+        chosen.autospawn = true;
+        speaker.reset();
+        synth = std::make_unique<SpeechDispatcherSynthesizer>(scheduler, chosen);
+        speaker = std::make_unique<Speaker>(*synth, reader, scheduler);
+        speaker->status = [this](const std::string& text) { statuses.push_back(text); };
+        synth->onFinished = [this, finished = synth->onFinished](UtteranceId id) {
+            note("end", id);
+            finished(id);
+        };
+    }
+};
+
+bool failsToStart(Trouble trouble) {
+    return trouble == Trouble::notInstalled || trouble == Trouble::refusesToStart || trouble == Trouble::hangsOnStart;
+}
 
 TEST_P(DispatcherTroubleTest, NeverHangsAndSpeechComesBack) {
     const Trouble trouble = GetParam();
-    if (trouble == Trouble::absent) server.kill();
+    if (trouble == Trouble::absent || failsToStart(trouble)) server.kill();
+    if (trouble == Trouble::notInstalled) startWith("/nonexistent/speech-dispatcher");
+    if (trouble == Trouble::refusesToStart) startWith(VANTORA_REFUSING_SPEECHD);
+    if (trouble == Trouble::hangsOnStart) startWith(VANTORA_HANGING_SPEECHD);
     say(longLine);
-    if (trouble != Trouble::absent) {
+    if (trouble == Trouble::stopped || trouble == Trouble::killed) {
         ASSERT_TRUE(runUntil([this] { return find("begin", longLine) != nullptr; }, 20));
         if (trouble == Trouble::stopped) server.pause();
         if (trouble == Trouble::killed) server.kill();
@@ -232,12 +259,17 @@ std::string troubleName(const ::testing::TestParamInfo<Trouble>& info) {
         case Trouble::stopped: return "Stopped";
         case Trouble::killed: return "Killed";
         case Trouble::absent: return "Absent";
+        case Trouble::notInstalled: return "NotInstalled";
+        case Trouble::refusesToStart: return "RefusesToStart";
+        case Trouble::hangsOnStart: return "HangsOnStart";
     }
     return "Unknown";
 }
 
 INSTANTIATE_TEST_SUITE_P(Troubles, DispatcherTroubleTest,
-                         ::testing::Values(Trouble::stopped, Trouble::killed, Trouble::absent), troubleName);
+                         ::testing::Values(Trouble::stopped, Trouble::killed, Trouble::absent, Trouble::notInstalled,
+                                           Trouble::refusesToStart, Trouble::hangsOnStart),
+                         troubleName);
 
 }  // namespace
 }  // namespace vantora
