@@ -226,14 +226,22 @@ TEST_F(AtspiScreenReaderTest, OrcaIsFollowedAndSpeaksWhatTheSpeakerAnnounces) {
     EXPECT_TRUE(runUntil([&] { return speaker.voiceOverRunning(); }, 20000)) << orca.output().toStdString();
     ASSERT_TRUE(runUntil([&] { return saidContaining(speech, "Screen reader on."); }, 20000));
 
-    // Orca learns of the program a moment after it started: repeat the line
+    // Orca learns of the program a moment after it started: repeat a line
     // until Orca has said it once.
-    bool spoken = false;
-    for (int attempt = 0; attempt < 20 && !spoken; ++attempt) {
-        speaker.speak(Line("Texas. 44 of 56."));
-        spoken = runUntil([&] { return saidContaining(speech, "Texas. 44 of 56."); }, 1000);
+    bool listening = false;
+    for (int attempt = 0; attempt < 20 && !listening; ++attempt) {
+        speaker.speak(Line("Ready."));
+        listening = runUntil([&] { return saidContaining(speech, "Ready."); }, 1000);
     }
-    EXPECT_TRUE(spoken) << orca.output().toStdString();
+    ASSERT_TRUE(listening) << orca.output().toStdString();
+
+    // A burst is one announcement; a newer row replaces an older one.
+    speaker.speak(Line("Alaska. 2 of 56."));
+    speaker.speak(Line("Texas. 44 of 56."));
+    speaker.speak(Line("Four items.", Line::Channel::event, false));
+    EXPECT_TRUE(runUntil([&] { return saidContaining(speech, "notification Texas. 44 of 56. Four items."); }, 10000))
+        << orca.output().toStdString();
+    EXPECT_FALSE(saidContaining(speech, "Alaska"));
     EXPECT_TRUE(voice.handedOver.empty());
 
     orca.stop();
