@@ -126,9 +126,15 @@ void onNotification(std::size_t message, std::size_t client, SPDNotificationType
     worker->notify(static_cast<int>(message), kind);
 }
 
-void unregister(std::size_t client) {
+// Only the worker's own entry goes: a worker given up while stuck may finish
+// after a newer one has been handed the same client number by a restarted
+// service.
+void unregister(std::size_t client, const SpeechDispatcherSynthesizer::Worker* worker) {
     std::lock_guard guard(registryLock);
-    registry.erase(client);
+    const auto found = registry.find(client);
+    if (found == registry.end()) return;
+    const auto owner = found->second.lock();
+    if (owner == nullptr || owner.get() == worker) registry.erase(found);
 }
 
 }  // namespace
@@ -169,7 +175,7 @@ void SpeechDispatcherSynthesizer::Worker::run() {
         execute(command);
     }
     if (connection != nullptr) {
-        unregister(clientId);
+        unregister(clientId, this);
         call([this] {
             spd_close(connection);
             return 0;
@@ -240,7 +246,7 @@ void SpeechDispatcherSynthesizer::Worker::describeVoice() {
 
 void SpeechDispatcherSynthesizer::Worker::disconnect() {
     if (connection == nullptr) return;
-    unregister(clientId);
+    unregister(clientId, this);
     // After a failure no getter is called again on this connection; closing
     // it only stops libspeechd's reader thread and frees the connection.
     call([this] {
