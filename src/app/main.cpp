@@ -4,6 +4,7 @@
 #include "app/UpdateModes.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -21,6 +22,10 @@ bool hasOption(const std::vector<std::string>& arguments, std::string_view optio
 // The command-line modes are looked for anywhere among the arguments; the
 // first test that matches, in this order, decides.
 int main(int argc, char** argv) {
+    // Qt exposes the program to screen readers only if accessibility is on
+    // when the application object is made; a screen reader started later
+    // must still find it.
+    setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     if (hasOption(arguments, "--dump-keys")) return vantora::DumpKeysMode::dumpKeys(std::cout);
     if (hasOption(arguments, "--dump-help")) return vantora::DumpKeysMode::dumpHelp(std::cout);
