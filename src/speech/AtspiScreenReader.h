@@ -38,7 +38,7 @@ public:
     void announce(const std::string& text, int priority) override;
 
 private slots:
-    void statusChanged(const QString& interfaceName, const QVariantMap& changed, const QStringList& invalidated);
+    void statusChanged(const QString& interfaceName, const QVariantMap& properties, const QStringList& invalidated);
 
 private:
     void followStatus();

@@ -86,6 +86,7 @@ struct SpeechDispatcherSynthesizer::Worker {
 
     void run();
     bool connect();
+    void closeConnection();
     void disconnect();
     void execute(const Command& command);
     bool connectionBroken();
@@ -174,14 +175,7 @@ void SpeechDispatcherSynthesizer::Worker::run() {
         }
         execute(command);
     }
-    if (connection != nullptr) {
-        unregister(clientId, this);
-        call([this] {
-            spd_close(connection);
-            return 0;
-        });
-        connection = nullptr;
-    }
+    closeConnection();
     std::lock_guard guard(lock);
     finished = true;
     wake.notify_all();
@@ -244,16 +238,21 @@ void SpeechDispatcherSynthesizer::Worker::describeVoice() {
     std::free(language);
 }
 
-void SpeechDispatcherSynthesizer::Worker::disconnect() {
+// After a failure no getter is called again on this connection; closing it
+// only stops libspeechd's reader thread and frees the connection.
+void SpeechDispatcherSynthesizer::Worker::closeConnection() {
     if (connection == nullptr) return;
     unregister(clientId, this);
-    // After a failure no getter is called again on this connection; closing
-    // it only stops libspeechd's reader thread and frees the connection.
     call([this] {
         spd_close(connection);
         return 0;
     });
     connection = nullptr;
+}
+
+void SpeechDispatcherSynthesizer::Worker::disconnect() {
+    if (connection == nullptr) return;
+    closeConnection();
     {
         std::lock_guard guard(idsLock);
         messages.clear();

@@ -53,7 +53,13 @@ protected:
     void SetUp() override {
         application();
         if (!server.started()) GTEST_SKIP() << server.problem();
-        synth = std::make_unique<SpeechDispatcherSynthesizer>(scheduler, options());
+        build(options());
+    }
+
+    // A synthesizer with these options and a speaker on top, both recorded.
+    void build(const SpeechDispatcherSynthesizer::Options& chosen) {
+        speaker.reset();
+        synth = std::make_unique<SpeechDispatcherSynthesizer>(scheduler, chosen);
         speaker = std::make_unique<Speaker>(*synth, reader, scheduler);
         speaker->status = [this](const std::string& text) { statuses.push_back(text); };
         const auto finished = synth->onFinished;
@@ -205,14 +211,7 @@ protected:
         setenv("SPEECHD_CMD", command.c_str(), 1);
         auto chosen = options();
         chosen.autospawn = true;
-        speaker.reset();
-        synth = std::make_unique<SpeechDispatcherSynthesizer>(scheduler, chosen);
-        speaker = std::make_unique<Speaker>(*synth, reader, scheduler);
-        speaker->status = [this](const std::string& text) { statuses.push_back(text); };
-        synth->onFinished = [this, finished = synth->onFinished](UtteranceId id) {
-            note("end", id);
-            finished(id);
-        };
+        build(chosen);
     }
 };
 
