@@ -1,8 +1,8 @@
 // How long decoding every sound the program ships takes, and how much
 // resident memory the loaded sounds add once they are also uploaded to the
 // mixer (which keeps its own copy).
-#include "sound/FfmpegDecoder.h"
-#include "sound/OpenAlOutput.h"
+#include "sound/ffmpeg/FfmpegDecoder.h"
+#include "sound/openal/OpenAlOutput.h"
 #include "sound/Sounds.h"
 
 #include "support/ManualScheduler.h"

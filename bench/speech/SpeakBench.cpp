@@ -1,8 +1,8 @@
 // The main thread's cost from Speaker::speak() to the line being queued for
 // speech-dispatcher's worker thread, with the real adapter.
-#include "app/Scheduler.h"
+#include "base/Scheduler.h"
 #include "speech/Speaker.h"
-#include "speech/SpeechDispatcherSynthesizer.h"
+#include "speech/spd/SpeechDispatcherSynthesizer.h"
 
 #include <benchmark/benchmark.h>
 

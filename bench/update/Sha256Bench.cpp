@@ -2,7 +2,7 @@
 // the download check does it, streamed from a file, and the system's
 // sha256sum on the same file for comparison.
 #include "update/Crypto.h"
-#include "update/Fetch.h"
+#include "update/io/Fetch.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 #include "settings/Settings.h"
 #include "settings/SettingsJson.h"
 
-#include "app/Constants.h"
+#include "settings/SpeechLevels.h"
 
 #include <algorithm>
 #include <cstdint>

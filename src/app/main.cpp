@@ -1,7 +1,7 @@
-#include "app/Constants.h"
-#include "app/DumpKeysMode.h"
-#include "app/ProbeSpeechMode.h"
-#include "app/UpdateModes.h"
+#include "base/Identity.h"
+#include "cli/DumpKeysMode.h"
+#include "cli/ProbeSpeechMode.h"
+#include "cli/UpdateModes.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "data/LoadError.h"
 
-#include "app/Constants.h"
+#include "base/Identity.h"
 
 namespace vantora {
 

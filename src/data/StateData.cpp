@@ -1,7 +1,7 @@
 #include "data/StateData.h"
 
-#include "app/Paths.h"
-#include "wording/Unicode.h"
+#include "base/Paths.h"
+#include "text/Unicode.h"
 
 #include <algorithm>
 #include <cstdio>

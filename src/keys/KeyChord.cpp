@@ -1,6 +1,6 @@
 #include "keys/KeyChord.h"
 
-#include "wording/Unicode.h"
+#include "text/Unicode.h"
 
 #include <array>
 #include <unicode/uchar.h>

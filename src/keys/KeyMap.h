@@ -3,7 +3,7 @@
 #include "keys/Binding.h"
 #include "keys/Command.h"
 #include "keys/KeyChord.h"
-#include "nav/Key.h"
+#include "keys/Key.h"
 
 #include <optional>
 #include <string>

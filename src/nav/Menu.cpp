@@ -1,7 +1,7 @@
 #include "nav/Menu.h"
 
 #include "wording/SayNumbers.h"
-#include "wording/Unicode.h"
+#include "text/Unicode.h"
 
 #include <algorithm>
 

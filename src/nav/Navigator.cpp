@@ -1,6 +1,6 @@
 #include "nav/Navigator.h"
 
-#include "app/Constants.h"
+#include "settings/SpeechLevels.h"
 #include "data/StateData.h"
 #include "keys/KeyHelp.h"
 #include "settings/Settings.h"

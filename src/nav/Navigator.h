@@ -1,7 +1,8 @@
 #pragma once
 
+#include "base/Lifetime.h"
 #include "data/Entry.h"
-#include "nav/Key.h"
+#include "keys/Key.h"
 #include "nav/Line.h"
 #include "nav/Menu.h"
 #include "nav/NavigatorHost.h"
@@ -52,6 +53,12 @@ public:
     Navigator(const Navigator&) = delete;
     Navigator& operator=(const Navigator&) = delete;
 
+    // The host is held weakly, so a navigator never keeps its window alive and
+    // never calls one that is gone. A host that another owner destroys (a Qt
+    // widget, owned by its parent) must not be handed over itself: its owner
+    // keeps a std::shared_ptr to a small host object that forwards to it and
+    // releases that pointer in its own destructor, before anything the host
+    // forwards to is gone.
     void setHost(std::weak_ptr<NavigatorHost> newHost) { host = std::move(newHost); }
 
     // Screens and history.
@@ -196,7 +203,7 @@ private:
 
     std::weak_ptr<NavigatorHost> host;
     std::shared_ptr<RandomSource> random;
-    std::shared_ptr<bool> lifetime = std::make_shared<bool>(true);
+    Lifetime lifetime;
 };
 
 }  // namespace vantora

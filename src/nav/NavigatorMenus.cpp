@@ -1,6 +1,6 @@
 #include "nav/Navigator.h"
 
-#include "app/Constants.h"
+#include "base/Identity.h"
 #include "data/StateData.h"
 #include "keys/KeyHelp.h"
 #include "wording/SayEntries.h"

@@ -1,9 +1,9 @@
 #include "nav/Navigator.h"
 
-#include "app/Constants.h"
+#include "base/Identity.h"
 #include "data/StateData.h"
 #include "wording/SayNumbers.h"
-#include "wording/Unicode.h"
+#include "text/Unicode.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "nav/Navigator.h"
 
-#include "app/Constants.h"
+#include "nav/QuizPause.h"
 #include "data/StateData.h"
 #include "wording/SayEntries.h"
 
@@ -142,10 +142,9 @@ void Navigator::answer(const std::string& choice) {
     if (current_host) current_host->speak(Line(verdict, joined, Line::Channel::event, true));
     pending = [this] { moveOn(); };
     if (!current_host) return;
-    const std::weak_ptr<bool> alive = lifetime;
-    current_host->afterSpeech(current_host->voiceOverMode() ? joined : verdict, C::answerPause, [this, alive] {
-        if (alive.lock() && pending) takePending();
-    });
+    current_host->afterSpeech(current_host->voiceOverMode() ? joined : verdict, C::answerPause, lifetime.guard([this] {
+        if (pending) takePending();
+    }));
 }
 
 void Navigator::moveOn() {

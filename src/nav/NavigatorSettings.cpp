@@ -1,6 +1,6 @@
 #include "nav/Navigator.h"
 
-#include "app/Constants.h"
+#include "settings/SpeechLevels.h"
 #include "settings/Settings.h"
 
 #include <algorithm>

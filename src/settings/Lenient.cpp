@@ -1,6 +1,6 @@
 #include "settings/Lenient.h"
 
-#include "app/Constants.h"
+#include "base/EnvironmentNumber.h"
 
 #include <algorithm>
 #include <initializer_list>

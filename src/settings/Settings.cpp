@@ -1,8 +1,8 @@
 #include "settings/Settings.h"
 
-#include "app/AtomicFile.h"
-#include "app/Constants.h"
-#include "app/FileContents.h"
+#include "base/AtomicFile.h"
+#include "settings/SpeechLevels.h"
+#include "base/FileContents.h"
 #include "settings/Lenient.h"
 #include "settings/SettingsJson.h"
 

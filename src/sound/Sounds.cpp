@@ -1,6 +1,6 @@
 #include "sound/Sounds.h"
 
-#include "app/Paths.h"
+#include "base/Paths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -230,7 +230,7 @@ void Sounds::watchDevice() {
 void Sounds::reportLost() {
     if (failedToRestart) return;
     failedToRestart = true;
-    if (onSoundLost) onSoundLost();
+    onSoundLost();
 }
 
 void Sounds::cancelTimer(TimerId& timer) {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/Scheduler.h"
+#include "base/Listeners.h"
+#include "base/Scheduler.h"
 #include "sound/AudioFormat.h"
 #include "sound/AudioOutput.h"
 #include "sound/PcmBuffer.h"
@@ -91,7 +92,7 @@ public:
     std::string userDir;
     std::string bundleDir;
     // Called once when sound stopped and could not be started again.
-    std::function<void()> onSoundLost;
+    Listeners<> onSoundLost;
 
 private:
     struct Loaded {

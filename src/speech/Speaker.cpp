@@ -1,23 +1,20 @@
 #include "speech/Speaker.h"
 
-#include "wording/Unicode.h"
+#include "speech/ScreenReaderTimings.h"
+#include "text/Unicode.h"
 
 #include <algorithm>
 
 namespace vantora {
 
 Speaker::Speaker(Synthesizer& synthesizer, ScreenReader& screenReader, Scheduler& scheduler)
-    : synth(synthesizer), reader(screenReader), scheduler(scheduler), self(std::make_shared<Speaker*>(this)),
-      screenReaderRunning(screenReader.isRunning()) {
+    : synth(synthesizer), reader(screenReader), scheduler(scheduler), screenReaderRunning(screenReader.isRunning()) {
     synth.onFinished = [this](UtteranceId utterance) { heard(utterance); };
     synth.onCancelled = [this](UtteranceId utterance) { heard(utterance); };
     // The change may be reported on any thread: only hand it to the main thread.
-    std::weak_ptr<Speaker*> weak = self;
     Scheduler* queue = &scheduler;
-    reader.setChangeHandler([weak, queue] {
-        queue->post([weak] {
-            if (auto alive = weak.lock()) (*alive)->screenReaderMayHaveChanged();
-        });
+    reader.setChangeHandler([queue, changed = lifetime.guard([this] { screenReaderMayHaveChanged(); })] {
+        queue->post(changed);
     });
 }
 
@@ -30,16 +27,13 @@ Speaker::~Speaker() {
 }
 
 TimerId Speaker::later(double seconds, std::function<void()> work) {
-    std::weak_ptr<Speaker*> weak = self;
-    return scheduler.after(seconds, [weak, work = std::move(work)] {
-        if (weak.lock()) work();
-    });
+    return scheduler.after(seconds, lifetime.guard(std::move(work)));
 }
 
 // --- Speaking ---------------------------------------------------------------
 
 void Speaker::speak(const Line& line) {
-    if (status) status(line.text);
+    status(line.text);
     if (!passesLevel(line.channel)) return;
     if (voiceOverMode()) {
         if (line.voiceOverReadsIt) return;
@@ -107,7 +101,7 @@ void Speaker::screenReaderMayHaveChanged() {
     const bool toScreenReader = forceVoiceOver ? *forceVoiceOver : effectiveMode(preferred, true) == screenReaderMode;
     // The system voice and the screen reader must never talk over each other.
     if (running && toScreenReader) synth.stopImmediately();
-    if (voiceOverChanged) voiceOverChanged(running);
+    voiceOverChanged(running);
 }
 
 // --- Rate and pitch ---------------------------------------------------------

@@ -1,7 +1,9 @@
 #pragma once
 
-#include "app/Constants.h"
-#include "app/Scheduler.h"
+#include "settings/SpeechLevels.h"
+#include "base/Lifetime.h"
+#include "base/Listeners.h"
+#include "base/Scheduler.h"
 #include "nav/Line.h"
 #include "speech/ScreenReader.h"
 #include "speech/Synthesizer.h"
@@ -41,8 +43,8 @@ public:
     Speaker(const Speaker&) = delete;
     Speaker& operator=(const Speaker&) = delete;
 
-    std::function<void(const std::string& text)> status;
-    std::function<void(bool running)> voiceOverChanged;
+    Listeners<std::string> status;
+    Listeners<bool> voiceOverChanged;
     std::function<void(const std::string& text, const std::string& via)> spoken;
     std::string level{C::defaultSpeechLevel};
     int rate = 5;
@@ -95,7 +97,7 @@ private:
     Synthesizer& synth;
     ScreenReader& reader;
     Scheduler& scheduler;
-    std::shared_ptr<Speaker*> self;
+    Lifetime lifetime;
     bool screenReaderRunning;
 
     UtteranceId waitingOn = 0;

@@ -5,7 +5,7 @@
 #include "update/JsonReader.h"
 #include "update/Messages.h"
 #include "update/Version.h"
-#include "wording/Unicode.h"
+#include "text/Unicode.h"
 
 #include <cmath>
 #include <limits>

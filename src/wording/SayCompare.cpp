@@ -2,7 +2,7 @@
 
 #include "wording/SayEntries.h"
 #include "wording/SayNumbers.h"
-#include "wording/Unicode.h"
+#include "text/Unicode.h"
 
 #include <cstdint>
 #include <limits>

@@ -1,8 +1,8 @@
 #include "wording/SayEntries.h"
 
-#include "app/Constants.h"
+#include "base/Identity.h"
 #include "wording/SayNumbers.h"
-#include "wording/Unicode.h"
+#include "text/Unicode.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "wording/SayNumbers.h"
 
-#include "wording/Unicode.h"
+#include "text/Unicode.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "app/Paths.h"
+#include "base/Paths.h"
 #include "data/StateData.h"
 #include "data/StateFile.h"
 #include "support/StateFixture.h"

@@ -1,4 +1,4 @@
-#include "nav/Key.h"
+#include "keys/Key.h"
 #include "nav/Line.h"
 #include "nav/PanelRow.h"
 #include "nav/Quiz.h"

@@ -1,7 +1,7 @@
 #include "nav/Menu.h"
 
 #include "support/EntryNames.h"
-#include "wording/Unicode.h"
+#include "text/Unicode.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,7 +1,7 @@
 #include "NavigatorFixture.h"
 
 #include "support/ShippedData.h"
-#include "wording/Unicode.h"
+#include "text/Unicode.h"
 
 #include <algorithm>
 #include <unistd.h>

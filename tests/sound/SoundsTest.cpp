@@ -26,7 +26,7 @@ protected:
     SoundsTest() {
         sounds.userDir = folders.user();
         sounds.bundleDir = folders.bundle();
-        sounds.onSoundLost = [this] { ++soundLost; };
+        sounds.onSoundLost.add([this] { ++soundLost; });
     }
 
     void shipEverything() {
@@ -256,7 +256,7 @@ TEST_F(SoundsTest, StartRetriesOnceHalfASecondLater) {
         Sounds fresh(decoder, device, scheduler);
         fresh.bundleDir = folders.bundle();
         int lost = 0;
-        fresh.onSoundLost = [&lost] { ++lost; };
+        fresh.onSoundLost.add([&lost] { ++lost; });
         fresh.load();
         fresh.start();
         EXPECT_FALSE(fresh.started());

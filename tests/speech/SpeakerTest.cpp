@@ -1,3 +1,5 @@
+#include "nav/QuizPause.h"
+#include "speech/ScreenReaderTimings.h"
 #include "speech/Speaker.h"
 
 #include "support/FakeScreenReader.h"
@@ -31,9 +33,9 @@ protected:
     }
 
     void record() {
-        speaker.status = [this](const std::string& text) { statuses.push_back(text); };
+        speaker.status.add([this](const std::string& text) { statuses.push_back(text); });
         speaker.spoken = [this](const std::string& text, const std::string& via) { spoken.emplace_back(text, via); };
-        speaker.voiceOverChanged = [this](bool running) { changes.push_back(running); };
+        speaker.voiceOverChanged.add([this](bool running) { changes.push_back(running); });
         Speaker::posted = [this](const std::string& text, double when) { posted.emplace_back(text, when); };
     }
 
@@ -153,7 +155,7 @@ TEST_F(SpeakerTest, ScreenReaderStartingStopsTheSystemVoiceOnlyWhenOutputMoves) 
         FakeSynthesizer voice{clock};
         Speaker other{voice, fresh, clock};
         std::vector<bool> seen;
-        other.voiceOverChanged = [&seen](bool running) { seen.push_back(running); };
+        other.voiceOverChanged.add([&seen](bool running) { seen.push_back(running); });
         other.preferred = c.preferred;
         Speaker::forceVoiceOver = c.forced;
         fresh.setRunning(true);

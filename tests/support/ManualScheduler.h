@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Scheduler.h"
+#include "base/Scheduler.h"
 
 #include <functional>
 #include <map>

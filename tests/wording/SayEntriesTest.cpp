@@ -1,6 +1,6 @@
 #include "wording/SayEntries.h"
 
-#include "app/Constants.h"
+#include "base/Identity.h"
 #include "support/EntryFixture.h"
 
 #include <gtest/gtest.h>

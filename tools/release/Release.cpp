@@ -1,12 +1,12 @@
-#include "Release.h"
+#include "release/Release.h"
 
-#include "app/Paths.h"
-#include "update/BundleSignature.h"
+#include "base/Paths.h"
+#include "update/io/BundleSignature.h"
 #include "update/CanonicalJson.h"
 #include "update/Crypto.h"
-#include "update/Download.h"
-#include "app/AtomicFile.h"
-#include "app/FileContents.h"
+#include "update/io/Download.h"
+#include "base/AtomicFile.h"
+#include "base/FileContents.h"
 
 #include <sodium.h>
 #include <zip.h>

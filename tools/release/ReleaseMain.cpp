@@ -8,7 +8,7 @@
 //                        [--notes TEXT] [--min-os V]
 //       Signs the bundle's file listing, packs the bundle into a ZIP named
 //       after the address, and writes the signed feed "vantora-mac.json".
-#include "Release.h"
+#include "release/Release.h"
 
 #include "update/Crypto.h"
 

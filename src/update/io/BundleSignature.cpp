@@ -1,0 +1,80 @@
+#include "update/io/BundleSignature.h"
+
+#include "base/Paths.h"
+#include "update/CanonicalJson.h"
+#include "update/Crypto.h"
+#include "base/AtomicFile.h"
+#include "base/FileContents.h"
+#include "update/JsonReader.h"
+
+#include <filesystem>
+
+namespace vantora::AppUpdate::BundleSignature {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Generous for a listing of a program and its resources.
+constexpr std::size_t maxListingBytes = 16 * 1024 * 1024;
+
+bool addEntry(const fs::directory_entry& entry, const fs::path& root, nlohmann::json& result) {
+    std::error_code error;
+    const std::string relative = entry.path().lexically_relative(root).generic_string();
+    const auto status = entry.symlink_status(error);
+    if (error) return false;
+    if (relative == file || (relative == folder && fs::is_directory(status))) return true;
+    if (fs::is_directory(status)) return true;
+    if (fs::is_symlink(status)) {
+        result["links"][relative] = fs::read_symlink(entry.path(), error).string();
+        return !error;
+    }
+    if (!fs::is_regular_file(status)) return false;
+    const auto digest = sha256HexOfFile(entry.path().string());
+    if (!digest) return false;
+    result["files"][relative] = *digest;
+    return true;
+}
+
+}  // namespace
+
+std::optional<nlohmann::json> listing(const std::string& bundle) {
+    nlohmann::json result = {{"files", nlohmann::json::object()}, {"links", nlohmann::json::object()}};
+    std::error_code error;
+    if (!fs::is_directory(fs::symlink_status(bundle, error))) return std::nullopt;
+    const fs::path root(bundle);
+    fs::recursive_directory_iterator walk(root, fs::directory_options::none, error);
+    if (error) return std::nullopt;
+    for (const fs::recursive_directory_iterator end; walk != end; walk.increment(error)) {
+        if (error || !addEntry(*walk, root, result)) return std::nullopt;
+    }
+    if (error) return std::nullopt;
+    return result;
+}
+
+bool verify(const std::string& bundle, const std::vector<std::string>& trustedKeys) {
+    const auto bytes = FileContents::read(Paths::join(bundle, file), maxListingBytes);
+    if (!bytes) return false;
+    const auto document = readJson(*bytes);
+    if (!document || !document->is_object()) return false;
+    const auto signedListing = document->find("listing");
+    const auto signature = document->find("signature");
+    if (signedListing == document->end() || !signedListing->is_object()) return false;
+    if (signature == document->end() || !signature->is_string()) return false;
+    if (!verifyTrusted(canonical(*signedListing), signature->get_ref<const std::string&>(), trustedKeys)) return false;
+    const auto actual = listing(bundle);
+    return actual && *actual == *signedListing;
+}
+
+bool sign(const std::string& bundle, const std::string& seed) {
+    const auto current = listing(bundle);
+    if (!current) return false;
+    const std::string signature = signBase64(canonical(*current), seed);
+    if (signature.empty()) return false;
+    const nlohmann::json document = {{"listing", *current}, {"signature", signature}};
+    std::error_code error;
+    fs::create_directories(Paths::join(bundle, folder), error);
+    if (error) return false;
+    return AtomicFile::write(Paths::join(bundle, file), canonical(document) + "\n").has_value();
+}
+
+}  // namespace vantora::AppUpdate::BundleSignature

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "base/Identity.h"
+#include "update/io/Fetch.h"
+#include "update/io/InstalledCopy.h"
+#include "update/Manifest.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The update check: fetch the signed feed and judge it.
+namespace vantora::AppUpdate {
+
+// The feed address: always this platform's feed on the publisher's update host.
+std::string manifestURL();
+
+// Where the feed comes from and whom it must be signed by. The program uses
+// the defaults; tests point it at a local server with throwaway keys.
+struct Feed {
+    std::string url = manifestURL();
+    std::vector<std::string> trustedKeys = trustedKeysB64();
+    Transport transport;
+};
+
+// Never throws: every failure becomes the result's message.
+CheckResult check(std::string_view currentVersion = C::appVersion, const Feed& feed = {});
+
+struct AutoCheckResult {
+    bool available = false;
+    std::optional<Info> info;
+    std::optional<std::string> message;
+};
+
+// Checks when forced, or for an installed copy when a check is due. The
+// record is stamped before fetching, so it notes the attempt whatever comes.
+AutoCheckResult autoCheck(const std::string& dir, bool force, int intervalHours,
+                          bool installed = isInstalledCopy(), const Feed& feed = {});
+
+}  // namespace vantora::AppUpdate

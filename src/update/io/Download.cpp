@@ -1,0 +1,104 @@
+#include "update/io/Download.h"
+
+#include "base/Paths.h"
+#include "update/Crypto.h"
+#include "update/Messages.h"
+
+#include <curl/curl.h>
+#include <sodium.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vantora::AppUpdate {
+namespace {
+
+struct UrlDeleter {
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+struct CurlTextDeleter {
+    void operator()(char* text) const { curl_free(text); }
+};
+
+// The address's path as written (percent escapes kept), or nothing when the
+// text is not an absolute address.
+std::optional<std::string> pathOf(const std::string& url) {
+    const std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
+    if (!parsed || url.empty()) return std::nullopt;
+    if (curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return std::nullopt;
+    char* path = nullptr;
+    if (curl_url_get(parsed.get(), CURLUPART_PATH, &path, 0) != CURLUE_OK) return std::string();
+    const std::unique_ptr<char, CurlTextDeleter> owned(path);
+    return std::string(path);
+}
+
+// Eight upper-case hexadecimal digits, as the start of a fresh UUID string.
+std::string randomTag() {
+    ensureSodium();
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string tag;
+    for (int i = 0; i < 8; ++i) tag += hex[randombytes_uniform(16)];
+    return tag;
+}
+
+std::string errnoText() { return std::error_code(errno, std::generic_category()).message(); }
+
+// Saves the archive in a new folder only this user can enter, refusing a
+// folder or file that already exists. Gives the error text on failure.
+std::optional<std::string> saveArchive(const std::string& tempRoot, const std::string& folder,
+                                     const std::string& file, std::string_view bytes) {
+    std::error_code error;
+    std::filesystem::create_directories(tempRoot, error);
+    if (error) return error.message();
+    if (::mkdir(folder.c_str(), 0700) != 0) return errnoText();
+    const int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (descriptor < 0) return errnoText();
+    std::string_view rest = bytes;
+    while (!rest.empty()) {
+        const ssize_t written = ::write(descriptor, rest.data(), rest.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) {
+            const std::string text = errnoText();
+            ::close(descriptor);
+            return text;
+        }
+        rest.remove_prefix(static_cast<std::size_t>(written));
+    }
+    if (::close(descriptor) != 0) return errnoText();
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string systemTempFolder() {
+    std::error_code error;
+    const auto folder = std::filesystem::temp_directory_path(error);
+    return error ? std::string("/tmp") : folder.string();
+}
+
+std::string archiveName(const std::string& url) {
+    const std::string path = pathOf(url).value_or("");
+    const auto slash = path.rfind('/');
+    const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (last.empty() || last == "." || last == "..") return "Vantora-mac.zip";
+    return last;
+}
+
+DownloadResult download(const Info& info, const Transport& transport, const std::string& tempRoot) {
+    if (!pathOf(info.url)) return {std::nullopt, std::string(Text::notAnAddress)};
+    const auto bytes = fetch(info.url, maxBytes, transport);
+    if (!bytes) return {std::nullopt, std::string(Text::downloadFailed)};
+    if (sha256Hex(*bytes) != info.sha256) return {std::nullopt, std::string(Text::checksumMismatch)};
+    const std::string folder = Paths::join(tempRoot, "vantora-update-" + randomTag());
+    const std::string file = Paths::join(folder, archiveName(info.url));
+    if (const auto error = saveArchive(tempRoot, folder, file, *bytes)) {
+        return {std::nullopt, std::string(Text::notSaved) + *error};
+    }
+    return {file, Text::downloaded(info.version)};
+}
+
+}  // namespace vantora::AppUpdate

@@ -1,0 +1,79 @@
+#include "update/io/Unpack.h"
+
+#include "update/io/BundleSignature.h"
+#include "update/Messages.h"
+#include "update/io/ZipExtract.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace vantora::AppUpdate {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> sortedEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (fs::directory_iterator walk(folder, error), end; !error && walk != end; walk.increment(error)) {
+        names.push_back(walk->path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool endsWithApp(const std::string& name) {
+    return name.size() >= 4 && name.compare(name.size() - 4, 4, ".app") == 0;
+}
+
+}  // namespace
+
+std::string InstallFailure::description() const {
+    if (!error) return fileError;
+    switch (*error) {
+        case InstallError::unpack: return std::string(Text::unpackFailed);
+        case InstallError::noBundle: return std::string(Text::noBundle);
+        case InstallError::badSignature: return std::string(Text::badSignature);
+    }
+    return fileError;
+}
+
+std::string unpackFolderName(const std::string& version) {
+    const bool usable = !version.empty() && version != "." && version != ".." &&
+                        version.find('/') == std::string::npos && version.find('\0') == std::string::npos;
+    return usable ? version : "new";
+}
+
+std::optional<std::string> findApp(const std::string& folder, int depth) {
+    const auto names = sortedEntries(folder);
+    for (const auto& name : names) {
+        if (endsWithApp(name)) return folder + "/" + name;
+    }
+    if (depth < 1) return std::nullopt;
+    for (const auto& name : names) {
+        const std::string inner = folder + "/" + name;
+        std::error_code error;
+        if (!fs::is_directory(inner, error)) continue;
+        if (auto found = findApp(inner, 0)) return found;
+    }
+    return std::nullopt;
+}
+
+std::expected<std::string, InstallFailure> unpack(const std::string& zipPath, const std::string& version,
+                                                  const std::string& stagingDir,
+                                                  const std::vector<std::string>& trustedKeys) {
+    const std::string folder = Paths::join(stagingDir, unpackFolderName(version));
+    std::error_code error;
+    fs::remove_all(folder, error);
+    fs::create_directories(folder, error);
+    if (error) return std::unexpected(InstallFailure{std::nullopt, error.message()});
+    if (!ZipExtract::extract(zipPath, folder)) return std::unexpected(InstallFailure{InstallError::unpack, {}});
+    const auto bundle = findApp(folder, 1);
+    if (!bundle) return std::unexpected(InstallFailure{InstallError::noBundle, {}});
+    if (!BundleSignature::verify(*bundle, trustedKeys)) {
+        return std::unexpected(InstallFailure{InstallError::badSignature, {}});
+    }
+    return *bundle;
+}
+
+}  // namespace vantora::AppUpdate

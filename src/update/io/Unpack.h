@@ -1,0 +1,37 @@
+#pragma once
+
+#include "base/Paths.h"
+#include "update/TrustedKeys.h"
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vantora::AppUpdate {
+
+enum class InstallError { unpack, noBundle, badSignature };
+
+// Why an unpack failed: one of the install errors, or a file-system error.
+struct InstallFailure {
+    std::optional<InstallError> error;
+    std::string fileError;
+    // A lower-case phrase that fits "The download was fine but …".
+    std::string description() const;
+};
+
+// Unpacks the archive into stagingDir/<version> ("new" for an empty version),
+// finds the bundle in it and checks the bundle's signature.
+std::expected<std::string, InstallFailure> unpack(const std::string& zipPath, const std::string& version,
+                                                  const std::string& stagingDir = Paths::updateStaging(),
+                                                  const std::vector<std::string>& trustedKeys = trustedKeysB64());
+
+// The folder name for a version: the version itself, or "new" when it is
+// empty or could name another folder.
+std::string unpackFolderName(const std::string& version);
+
+// The first entry ending in ".app" in ascending name order; with depth 1 also
+// the top level of each subfolder.
+std::optional<std::string> findApp(const std::string& folder, int depth);
+
+}  // namespace vantora::AppUpdate

@@ -1,0 +1,179 @@
+#include "update/io/ZipExtract.h"
+
+#include "base/Paths.h"
+
+#include <zip.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace vantora::AppUpdate::ZipExtract {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t maxLinkTargetBytes = 4096;
+
+struct ArchiveCloser {
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+struct EntryCloser {
+    void operator()(zip_file_t* entry) const { zip_fclose(entry); }
+};
+
+enum class EntryKind { folder, file, link, refused };
+
+struct Entry {
+    std::string path;  // relative, plain components
+    EntryKind kind = EntryKind::refused;
+    mode_t permissions = 0644;
+};
+
+struct Link {
+    std::string path;
+    std::string target;
+};
+
+// Splits at "/", dropping empty and "." components; nothing if any is "..".
+std::optional<std::vector<std::string_view>> components(std::string_view text) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        auto slash = text.find('/', start);
+        if (slash == std::string_view::npos) slash = text.size();
+        const auto part = text.substr(start, slash - start);
+        if (part == "..") return std::nullopt;
+        if (!part.empty() && part != ".") parts.push_back(part);
+        start = slash + 1;
+    }
+    return parts;
+}
+
+Entry describe(zip_t* archive, zip_uint64_t index) {
+    const char* rawName = zip_get_name(archive, index, 0);
+    if (rawName == nullptr) return {};
+    const std::string_view name(rawName);
+    const auto path = safeRelativePath(name);
+    if (!path) return {};
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    zip_file_get_external_attributes(archive, index, 0, &system, &attributes);
+    const mode_t mode = system == ZIP_OPSYS_UNIX ? static_cast<mode_t>(attributes >> 16) : 0;
+    const mode_t type = mode & S_IFMT;
+    const bool executable = (mode & 0111) != 0;
+    if (name.back() == '/' || type == S_IFDIR) return {*path, EntryKind::folder, 0755};
+    if (type == S_IFLNK) return {*path, EntryKind::link, 0777};
+    if (type == 0 || type == S_IFREG) return {*path, EntryKind::file, static_cast<mode_t>(executable ? 0755 : 0644)};
+    return {};
+}
+
+bool makeParents(const std::string& path) {
+    std::error_code error;
+    fs::create_directories(fs::path(path).parent_path(), error);
+    return !error;
+}
+
+std::optional<std::string> readEntry(zip_t* archive, zip_uint64_t index, std::size_t limit) {
+    const std::unique_ptr<zip_file_t, EntryCloser> entry(zip_fopen_index(archive, index, 0));
+    if (!entry) return std::nullopt;
+    std::string bytes;
+    char buffer[4096];
+    zip_int64_t got = 0;
+    while ((got = zip_fread(entry.get(), buffer, sizeof buffer)) > 0) {
+        bytes.append(buffer, static_cast<std::size_t>(got));
+        if (bytes.size() > limit) return std::nullopt;
+    }
+    if (got < 0) return std::nullopt;
+    return bytes;
+}
+
+bool writeFile(zip_t* archive, zip_uint64_t index, const std::string& path, mode_t permissions) {
+    const std::unique_ptr<zip_file_t, EntryCloser> entry(zip_fopen_index(archive, index, 0));
+    if (!entry || !makeParents(path)) return false;
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, permissions);
+    if (descriptor < 0) return false;
+    char buffer[65536];
+    zip_int64_t got = 0;
+    bool ok = true;
+    while (ok && (got = zip_fread(entry.get(), buffer, sizeof buffer)) > 0) {
+        const char* at = buffer;
+        auto left = static_cast<std::size_t>(got);
+        while (ok && left > 0) {
+            const ssize_t written = ::write(descriptor, at, left);
+            if (written < 0 && errno == EINTR) continue;
+            ok = written > 0;
+            if (ok) { at += written; left -= static_cast<std::size_t>(written); }
+        }
+    }
+    // The archive's checksums are checked as each entry is read to its end.
+    if (got < 0) ok = false;
+    if (::fchmod(descriptor, permissions) != 0) ok = false;
+    if (::close(descriptor) != 0) ok = false;
+    return ok;
+}
+
+bool extractEntry(zip_t* archive, zip_uint64_t index, const std::string& folder, std::vector<Link>& links) {
+    const Entry entry = describe(archive, index);
+    if (entry.kind == EntryKind::refused) return false;
+    const std::string path = entry.path.empty() ? folder : Paths::join(folder, entry.path);
+    switch (entry.kind) {
+        case EntryKind::folder: {
+            std::error_code error;
+            fs::create_directories(path, error);
+            return !error && fs::is_directory(fs::symlink_status(path, error));
+        }
+        case EntryKind::file:
+            return !entry.path.empty() && writeFile(archive, index, path, entry.permissions);
+        case EntryKind::link: {
+            const auto target = readEntry(archive, index, maxLinkTargetBytes);
+            if (entry.path.empty() || !target || !isSafeLinkTarget(*target)) return false;
+            links.push_back({path, *target});
+            return true;
+        }
+        case EntryKind::refused: break;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<std::string> safeRelativePath(std::string_view name) {
+    if (name.empty() || name.front() == '/' || name.find('\0') != std::string_view::npos) return std::nullopt;
+    const auto parts = components(name);
+    if (!parts) return std::nullopt;
+    std::string path;
+    for (const auto part : *parts) {
+        if (!path.empty()) path += '/';
+        path += part;
+    }
+    return path;
+}
+
+bool isSafeLinkTarget(std::string_view target) {
+    if (target.empty() || target.front() == '/' || target.find('\0') != std::string_view::npos) return false;
+    const auto parts = components(target);
+    return parts && !parts->empty();
+}
+
+bool extract(const std::string& zipPath, const std::string& folder) {
+    int openError = 0;
+    const std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open(zipPath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &openError));
+    if (!archive) return false;
+    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    if (count < 0) return false;
+    std::vector<Link> links;
+    for (zip_int64_t index = 0; index < count; ++index) {
+        if (!extractEntry(archive.get(), static_cast<zip_uint64_t>(index), folder, links)) return false;
+    }
+    for (const auto& link : links) {
+        if (!makeParents(link.path) || ::symlink(link.target.c_str(), link.path.c_str()) != 0) return false;
+    }
+    return true;
+}
+
+}  // namespace vantora::AppUpdate::ZipExtract

@@ -1,0 +1,57 @@
+#include "base/AtomicFile.h"
+
+#include "support/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+namespace vantora {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ScratchFolder;
+
+std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::ranges::sort(names);
+    return names;
+}
+
+TEST(AtomicFile, ReplacesTheWholeFile) {
+    ScratchFolder folder;
+    const std::string path = folder.write("file.txt", "an older and longer text");
+    ASSERT_TRUE(AtomicFile::write(path, "new"));
+    EXPECT_EQ(ScratchFolder::read(path), "new");
+    ASSERT_TRUE(AtomicFile::write(path, std::string("\0binary\0", 8)));
+    EXPECT_EQ(ScratchFolder::read(path), std::string("\0binary\0", 8));
+    EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"file.txt"});
+}
+
+TEST(AtomicFile, FailureLeavesEverythingAsItWas) {
+    const struct {
+        const char* target;
+        std::errc error;
+    } cases[] = {
+        {"missing/file.txt", std::errc::no_such_file_or_directory},
+        {"plain/file.txt", std::errc::not_a_directory},
+        {"folder", std::errc::is_a_directory},
+    };
+    for (const auto& c : cases) {
+        ScratchFolder folder;
+        folder.write("plain", "kept");
+        folder.write("folder/inside", "kept");
+        const auto written = AtomicFile::write(folder.file(c.target), "new");
+        ASSERT_FALSE(written) << c.target;
+        EXPECT_EQ(written.error(), c.error) << c.target;
+        EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"folder", "plain"})) << c.target;
+        EXPECT_EQ(ScratchFolder::read(folder.file("plain")), "kept");
+        EXPECT_EQ(ScratchFolder::read(folder.file("folder/inside")), "kept");
+    }
+}
+
+}  // namespace
+}  // namespace vantora

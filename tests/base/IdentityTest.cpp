@@ -1,0 +1,14 @@
+#include "base/Identity.h"
+
+#include <gtest/gtest.h>
+
+namespace vantora {
+namespace {
+
+TEST(Identity, UpdateFeedIsHttpsWithTheFixedPath) {
+    EXPECT_TRUE(C::updateFeed().starts_with("https://"));
+    EXPECT_TRUE(C::updateFeed().ends_with("/updates/vantora-mac.json"));
+}
+
+}  // namespace
+}  // namespace vantora

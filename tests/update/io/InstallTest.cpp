@@ -1,0 +1,175 @@
+#include "update/io/Download.h"
+#include "update/io/Replace.h"
+#include "update/io/Unpack.h"
+
+#include "BundleMaker.h"
+#include "support/TestKeys.h"
+#include "support/ScratchFolder.h"
+#include "update/Messages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+
+namespace vantora::AppUpdate {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace testing;
+using Release::ZipItem;
+using vantora::testing::ScratchFolder;
+
+const std::vector<std::string> trusted = {keyFor(trustedSeed)};
+
+TEST(ArchiveName, IsTheLastPathComponentOfTheAddress) {
+    struct Case { const char* url; const char* name; };
+    const Case cases[] = {
+        {"https://h/releases/Vantora-9.9.9.zip", "Vantora-9.9.9.zip"},
+        {"https://h/releases/Vantora-9.9.9.zip?token=1", "Vantora-9.9.9.zip"},
+        {"https://h/", "Vantora-mac.zip"},
+        {"https://h", "Vantora-mac.zip"},
+        {"https://h/a/..", "Vantora-mac.zip"},
+        {"https://h/a%2F..%2F..%2Fevil", "a%2F..%2F..%2Fevil"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(archiveName(c.url), c.name) << c.url;
+}
+
+TEST(FindApp, TakesTheFirstBundleAtTheTopOrOneFolderDown) {
+    ScratchFolder scratch;
+    const std::string root = scratch.path();
+    struct Case { std::vector<std::string> folders; std::optional<std::string> found; };
+    const Case cases[] = {
+        {{"b.app", "a.app"}, "/a.app"},
+        {{"z/Vantora.app", "y"}, "/z/Vantora.app"},
+        {{"x/y/Vantora.app"}, std::nullopt},
+        {{"plain"}, std::nullopt},
+        {{"b/B.app", "a/A.app", "c.app"}, "/c.app"},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        const std::string folder = root + "/" + std::to_string(round++);
+        for (const auto& path : c.folders) fs::create_directories(folder + "/" + path);
+        const auto found = findApp(folder, 1);
+        EXPECT_EQ(found, c.found ? std::optional(folder + *c.found) : std::nullopt) << c.folders.front();
+    }
+}
+
+// Unpacking refuses anything that could land outside the staging folder, and
+// any bundle whose signed listing does not match it exactly.
+TEST(Unpack, AcceptsOnlyASafeArchiveWithAnIntactSignedBundle) {
+    ScratchFolder scratch;
+    const std::string source = makeBundle(scratch.path() + "/source", "new");
+    const auto items = signedItems(source, trustedSeed);
+    const auto with = [&](std::vector<ZipItem> extra) {
+        auto all = items;
+        all.insert(all.end(), extra.begin(), extra.end());
+        return all;
+    };
+    const auto without = [&](const std::string& name) {
+        auto all = items;
+        std::erase_if(all, [&](const ZipItem& item) { return item.name == name; });
+        return all;
+    };
+    auto altered = items;
+    for (auto& item : altered) {
+        if (item.name == "Vantora.app/states.json") item.contents += " ";
+    }
+    const std::string strangerBundle = makeBundle(scratch.path() + "/stranger", "new");
+    const auto strangerItems = signedItems(strangerBundle, strangerSeed);
+
+    using Kind = ZipItem::Kind;
+    struct Case { const char* what; std::vector<ZipItem> items; std::optional<InstallError> error; };
+    const Case cases[] = {
+        {"intact", items, std::nullopt},
+        {"one folder down", [&] { auto all = items; for (auto& i : all) i.name = "Release/" + i.name; return all; }(), std::nullopt},
+        {"dot-dot entry", with({{"../escaped.txt", Kind::file, "x", 0644}}), InstallError::unpack},
+        {"deep dot-dot entry", with({{"Vantora.app/../../escaped.txt", Kind::file, "x", 0644}}), InstallError::unpack},
+        {"absolute entry", with({{"/tmp/vantora-escaped.txt", Kind::file, "x", 0644}}), InstallError::unpack},
+        {"escaping link", with({{"Vantora.app/out", Kind::link, "../../..", 0777}}), InstallError::unpack},
+        {"absolute link", with({{"Vantora.app/out", Kind::link, "/etc", 0777}}), InstallError::unpack},
+        {"file through link", with({{"Vantora.app/lib/libx.so.1/x", Kind::file, "x", 0644}}), InstallError::unpack},
+        {"same path twice", with({{"Vantora.app/./states.json", Kind::file, "x", 0644}}), InstallError::unpack},
+        {"no bundle", {{"readme.txt", Kind::file, "x", 0644}}, InstallError::noBundle},
+        {"altered file", altered, InstallError::badSignature},
+        {"extra file", with({{"Vantora.app/sounds/extra.m4a", Kind::file, "x", 0644}}), InstallError::badSignature},
+        {"extra in signature folder", with({{"Vantora.app/_CodeSignature/more", Kind::file, "x", 0644}}), InstallError::badSignature},
+        {"missing file", without("Vantora.app/sounds/move.m4a"), InstallError::badSignature},
+        {"changed link", [&] { auto all = items; for (auto& i : all) if (i.kind == Kind::link) i.contents = "libx.so.9"; return all; }(), InstallError::badSignature},
+        {"unsigned", without("Vantora.app/_CodeSignature/listing.json"), InstallError::badSignature},
+        {"untrusted signer", strangerItems, InstallError::badSignature},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string zip = scratch.path() + "/case.zip";
+        ASSERT_TRUE(Release::writeZip(zip, c.items));
+        const std::string staging = scratch.path() + "/staging";
+        const auto result = unpack(zip, "9.9.9", staging, trusted);
+        if (!c.error) {
+            ASSERT_TRUE(result) << result.error().description();
+            EXPECT_EQ(readFile(*result + "/states.json"), "{\"version\": \"new\"}");
+            EXPECT_TRUE(fs::is_symlink(*result + "/lib/libx.so.1"));
+            EXPECT_EQ(fs::status(*result + "/vantora").permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
+        } else {
+            ASSERT_FALSE(result);
+            EXPECT_EQ(result.error().error, c.error);
+        }
+        EXPECT_FALSE(fs::exists(scratch.path() + "/escaped.txt"));
+        EXPECT_FALSE(fs::exists("/tmp/vantora-escaped.txt"));
+    }
+}
+
+TEST(Unpack, NamesTheUnpackFolderAfterTheVersion) {
+    struct Case { const char* version; const char* folder; };
+    const Case cases[] = {{"9.9.9", "9.9.9"}, {"", "new"}, {"..", "new"}, {"../9", "new"}, {"/9", "new"}};
+    for (const auto& c : cases) EXPECT_EQ(unpackFolderName(c.version), c.folder) << c.version;
+    ScratchFolder scratch;
+    const auto items = signedItems(makeBundle(scratch.path() + "/source", "new"), trustedSeed);
+    ASSERT_TRUE(Release::writeZip(scratch.path() + "/a.zip", items));
+    const auto result = unpack(scratch.path() + "/a.zip", "", scratch.path() + "/staging", trusted);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, scratch.path() + "/staging/new/Vantora.app");
+    EXPECT_EQ((InstallFailure{InstallError::badSignature, {}}.description()),
+              "the unpacked application failed its code signature check");
+}
+
+TEST(Replace, SwapsTheBundleKeepingTheOldOneAsideUntilCleanedUp) {
+    ScratchFolder scratch;
+    const std::string target = makeBundle(scratch.path() + "/Applications", "old");
+    const std::string source = makeBundle(scratch.path() + "/staging/9.9.9", "new");
+    const auto result = replace(target, source);
+    EXPECT_TRUE(result.ok);
+    EXPECT_EQ(result.message, "Updated in place.");
+    EXPECT_EQ(readFile(target + "/states.json"), "{\"version\": \"new\"}");
+    EXPECT_EQ(readFile(target + ".replace/states.json"), "{\"version\": \"old\"}");
+    cleanLeftovers(scratch.path() + "/staging", target);
+    EXPECT_FALSE(fs::exists(target + ".replace"));
+    EXPECT_FALSE(fs::exists(scratch.path() + "/staging"));
+    EXPECT_TRUE(fs::exists(target + "/vantora"));
+}
+
+TEST(Replace, PutsTheOldCopyBackWhenTheNewOneCannotBeWritten) {
+    ScratchFolder scratch;
+    const std::string target = makeBundle(scratch.path() + "/Applications", "old");
+    const auto result = replace(target, scratch.path() + "/staging/missing.app");
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.message.rfind("The update could not be written, so the copy you had has been put back. ", 0), 0u);
+    EXPECT_EQ(readFile(target + "/states.json"), "{\"version\": \"old\"}");
+    EXPECT_FALSE(fs::exists(target + ".replace"));
+}
+
+TEST(Relaunch, QuotesTheBundlePathForTheShell) {
+    const std::string bundle = "/tmp/it's \"odd\" $(rm -rf x) `y`\\ ;Vantora.app";
+    EXPECT_EQ(relaunchCommand("/Applications/Vantora.app"), "sleep 1.2; exec '/Applications/Vantora.app/vantora'");
+    const std::string echo = "printf %s " + shellQuote(bundle);
+    FILE* shell = popen(("/bin/sh -c " + shellQuote(echo)).c_str(), "r");
+    ASSERT_NE(shell, nullptr);
+    char buffer[512] = {};
+    const std::size_t got = std::fread(buffer, 1, sizeof buffer - 1, shell);
+    pclose(shell);
+    EXPECT_EQ(std::string(buffer, got), bundle);
+}
+
+}  // namespace
+}  // namespace vantora::AppUpdate

@@ -1,0 +1,95 @@
+#include "update/io/LastCheck.h"
+
+#include "LocalHttpsServer.h"
+#include "update/io/Check.h"
+#include "update/io/InstalledCopy.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace vantora::AppUpdate {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LastCheckTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/vantora-lastcheck-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    void writeRecord(const std::string& text) { std::ofstream(dir + "/" + stampFile) << text; }
+
+    std::string dir;
+};
+
+TEST_F(LastCheckTest, ReadsOnlyAUsableRecord) {
+    struct Case { const char* text; double seconds; };
+    const Case cases[] = {
+        {R"({"last_check": 1700000000.25})", 1700000000.25},
+        {R"({"last_check": 1700000000, "other": true})", 1700000000},
+        {R"({"last_check": "1700000000"})", 0},
+        {R"([1700000000])", 0},
+        {R"({"last_check": 17)", 0},
+        {"", 0},
+    };
+    for (const auto& c : cases) {
+        writeRecord(c.text);
+        EXPECT_EQ(lastChecked(dir), c.seconds) << c.text;
+    }
+    EXPECT_EQ(lastChecked(dir + "/missing"), 0);
+}
+
+TEST_F(LastCheckTest, StampsTheTimeWithItsFraction) {
+    const std::string nested = dir + "/a/b";
+    stampCheck(nested, 1765700000.123456);
+    EXPECT_EQ(lastChecked(nested), 1765700000.123456);
+    EXPECT_EQ(std::distance(fs::directory_iterator(nested), fs::directory_iterator()), 1);
+}
+
+TEST_F(LastCheckTest, ChecksWhenTheIntervalHasPassedOrTheClockWentBack) {
+    const double now = 1765700000;
+    EXPECT_TRUE(shouldCheck(dir, 24, now));
+    struct Case { double recordAge; bool due; };
+    const Case cases[] = {{3600, false}, {24 * 3600 - 1, false}, {24 * 3600, true}, {-3600, true}};
+    for (const auto& c : cases) {
+        stampCheck(dir, now - c.recordAge);
+        EXPECT_EQ(shouldCheck(dir, 24, now), c.due) << c.recordAge;
+    }
+}
+
+TEST_F(LastCheckTest, AutoCheckRunsForInstalledCopiesOrWhenForced) {
+    const Feed nowhere{"https://127.0.0.1:" + std::to_string(LocalHttpsServer::closedPort()) + "/feed", {}, {}};
+    const auto idle = autoCheck(dir, false, 24, false, nowhere);
+    EXPECT_FALSE(idle.available);
+    EXPECT_FALSE(idle.message);
+    EXPECT_FALSE(fs::exists(dir + "/" + stampFile));
+
+    const auto automatic = autoCheck(dir, false, 24, true, nowhere);
+    EXPECT_FALSE(automatic.message);
+    EXPECT_GT(lastChecked(dir), 0);
+
+    const auto forced = autoCheck(dir, true, 24, false, nowhere);
+    EXPECT_EQ(forced.message, "The update server could not be reached. Check the internet connection and try again.");
+}
+
+TEST(InstalledCopy, OnlyCopiesInAnApplicationsFolderReplaceThemselves) {
+    struct Case { const char* bundle; bool installed; };
+    const Case cases[] = {
+        {"/Applications/Vantora.app", true},
+        {"/home/ann/Applications/Vantora.app", true},
+        {"/home/ann/Downloads/Vantora.app", false},
+        {"/ApplicationsX/Vantora.app", false},
+        {"/home/bob/Applications/Vantora.app", false},
+        {"/work/build", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(isInstalledCopy(c.bundle, "/home/ann"), c.installed) << c.bundle;
+    EXPECT_FALSE(isInstalledCopy("/home/ann/Applications/Vantora.app", ""));
+}
+
+}  // namespace
+}  // namespace vantora::AppUpdate
