@@ -26,14 +26,15 @@ void readSettings(benchmark::State& state) {
 }
 BENCHMARK(readSettings);
 
-// One save on the disk of the temporary folder: write, flush, rename, flush
-// the folder.
+// One save on the disk of the temporary folder until it is there: write,
+// flush, rename, flush the folder, on the writer's thread.
 void saveSettings(benchmark::State& state) {
     const ScratchFolder folder;
     Settings settings(folder.file("settings.json"), false);
     for (auto _ : state) {
         settings.speechRate = settings.speechRate % 10 + 1;
         benchmark::DoNotOptimize(settings.save());
+        benchmark::DoNotOptimize(settings.flush());
     }
 }
 BENCHMARK(saveSettings)->Unit(benchmark::kMillisecond);
