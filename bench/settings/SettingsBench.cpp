@@ -1,7 +1,10 @@
 #include "settings/Settings.h"
 #include "settings/SettingsJson.h"
 
+#include "nav/Navigator.h"
+#include "support/RecordingHost.h"
 #include "support/ScratchFolder.h"
+#include "support/ShippedData.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,17 +26,37 @@ void readSettings(benchmark::State& state) {
 }
 BENCHMARK(readSettings);
 
-// One save on the disk of the temporary folder: write, flush, rename, flush
-// the folder.
+// One save on the disk of the temporary folder until it is there: write,
+// flush, rename, flush the folder, on the writer's thread.
 void saveSettings(benchmark::State& state) {
     const ScratchFolder folder;
     Settings settings(folder.file("settings.json"), false);
     for (auto _ : state) {
         settings.speechRate = settings.speechRate % 10 + 1;
         benchmark::DoNotOptimize(settings.save());
+        benchmark::DoNotOptimize(settings.flush());
     }
 }
 BENCHMARK(saveSettings)->Unit(benchmark::kMillisecond);
+
+// A held volume key: every auto-repeat step changes the music volume through
+// the navigator, which saves the settings at once. What is measured is the
+// main thread's whole step, from the key to the spoken confirmation, with the
+// settings file on the disk of the temporary folder.
+void heldVolumeKeyStep(benchmark::State& state) {
+    const ScratchFolder folder;
+    Settings settings(folder.file("settings.json"), false);
+    const auto host = std::make_shared<vantora::testing::RecordingHost>();
+    vantora::Navigator navigator(vantora::testing::shippedData(), settings, std::make_shared<vantora::StandardRandom>(1));
+    navigator.setHost(host);
+    int step = 1;
+    for (auto _ : state) {
+        navigator.adjustMusic(step);
+        if (settings.musicVolume >= 0.9 || settings.musicVolume <= 0.1) step = -step;
+        host->events.clear();
+    }
+}
+BENCHMARK(heldVolumeKeyStep)->Unit(benchmark::kMicrosecond);
 
 // Loading at start: open, read, parse and apply a file padded to 4 KB.
 void loadPaddedFile(benchmark::State& state) {

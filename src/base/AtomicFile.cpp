@@ -9,11 +9,20 @@
 namespace vantora::AtomicFile {
 namespace {
 
+// A temporary file is named path + ".tmp-" + six letters that mkostemp picks.
+constexpr std::string_view temporaryInfix = ".tmp-";
+constexpr std::string_view uniqueLetters = "XXXXXX";
+
 std::error_code lastError() { return {errno, std::generic_category()}; }
 
 std::string folderOf(const std::string& path) {
     const std::string folder = std::filesystem::path(path).parent_path().string();
     return folder.empty() ? "." : folder;
+}
+
+bool isTemporaryOf(const std::string& name, const std::string& fileName) {
+    const std::string prefix = fileName + std::string(temporaryInfix);
+    return name.size() == prefix.size() + uniqueLetters.size() && name.starts_with(prefix);
 }
 
 bool writeAll(int fd, std::string_view contents) {
@@ -40,7 +49,7 @@ void flushFolder(const std::string& folder) {
 
 std::expected<void, std::error_code> write(const std::string& path, std::string_view contents) {
     const std::string folder = folderOf(path);
-    std::string temporary = path + ".tmp-XXXXXX";
+    std::string temporary = path + std::string(temporaryInfix) + std::string(uniqueLetters);
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return std::unexpected(lastError());
 
@@ -54,6 +63,20 @@ std::expected<void, std::error_code> write(const std::string& path, std::string_
     }
     flushFolder(folder);
     return {};
+}
+
+void removeLeftovers(const std::string& path) {
+    const std::string fileName = std::filesystem::path(path).filename().string();
+    std::error_code error;
+    std::filesystem::directory_iterator entries(folderOf(path), error);
+    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+        const auto& entry = *entries;
+        std::error_code ignored;
+        if (isTemporaryOf(entry.path().filename().string(), fileName) &&
+            std::filesystem::is_regular_file(entry.symlink_status(ignored))) {
+            std::filesystem::remove(entry.path(), ignored);
+        }
+    }
 }
 
 }  // namespace vantora::AtomicFile

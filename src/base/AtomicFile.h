@@ -14,4 +14,8 @@ namespace vantora::AtomicFile {
 // the temporary file is removed and the error says why.
 std::expected<void, std::error_code> write(const std::string& path, std::string_view contents);
 
+// Removes the temporary files that writes to path left beside it when the
+// program was killed midway. Call it only while nothing writes to path.
+void removeLeftovers(const std::string& path);
+
 }  // namespace vantora::AtomicFile

@@ -80,30 +80,64 @@ std::optional<std::string> moveToFreeCopyName(const std::string& path) {
 
 std::string lastComponent(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
+// Whether anything at all is at the path itself: a dangling link or one that
+// loops cannot be opened, yet it is the user's and is not a missing file.
+bool somethingAt(const std::string& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0;
+}
+
+LatestFileWriter::Outcome writeSettingsFile(const std::string& path, std::string_view text) {
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+    return AtomicFile::write(path, text);
+}
+
+// The launch notice for a file that could not be read: where its copy is, or
+// that it stays where it is and nothing will be saved over it.
+std::string unreadableNotice(const std::string& name, const std::optional<std::string>& copyName) {
+    const std::string unreadable = name + " was damaged and could not be read.";
+    if (copyName) return unreadable + " A copy was saved as " + *copyName + ".";
+    return unreadable + " It was left where it is, so changes to the settings will not be saved.";
+}
+
+// Why saves are refused while such a file stays in place.
+std::string refusedSaveError(const std::string& name) {
+    return "Could not save " + name + ": the file there could not be read and is kept as it is";
+}
+
 }  // namespace
 
 Settings::Settings(std::string path, bool loadNow)
-    : speechLevel(C::defaultSpeechLevel), path(std::move(path)) {
+    : speechLevel(C::defaultSpeechLevel),
+      path(std::move(path)),
+      writer([file = this->path](std::string_view text) { return writeSettingsFile(file, text); }) {
     if (loadNow) load();
 }
 
 void Settings::load() {
+    // With no write of ours going on, every temporary file beside the
+    // settings file is a leftover of a run killed while saving.
+    writer.flush();
+    AtomicFile::removeLeftovers(path);
     const auto bytes = FileContents::read(path, SettingsJson::maxFileBytes);
-    if (!bytes && bytes.error() != FileContents::ReadFailure::tooLarge) return;
     if (bytes) {
         if (const auto object = SettingsJson::parseObject(*bytes)) {
             apply(*object);
+            outcome = LoadOutcome::read;
             return;
         }
+    } else if (bytes.error() == FileContents::ReadFailure::missing && !somethingAt(path)) {
+        outcome = LoadOutcome::noFile;
+        return;
     }
-    setDamagedFileAside();
+    setUnreadableFileAside();
 }
 
-void Settings::setDamagedFileAside() {
+void Settings::setUnreadableFileAside() {
     const std::optional<std::string> copy = moveToFreeCopyName(path);
-    std::string message = fileName() + " was damaged and could not be read.";
-    if (copy) message += " A copy was saved as " + lastComponent(*copy) + ".";
-    loadError = message;
+    outcome = copy ? LoadOutcome::movedAside : LoadOutcome::keptInPlace;
+    loadError = unreadableNotice(fileName(), copy ? std::optional(lastComponent(*copy)) : std::nullopt);
 }
 
 void Settings::apply(const nlohmann::json& dictionary) {
@@ -142,15 +176,21 @@ nlohmann::json Settings::dictionary() const {
 }
 
 bool Settings::save() {
-    std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
-    const auto written = AtomicFile::write(path, SettingsJson::format(dictionary()));
-    if (!written) {
-        saveError = "Could not save " + fileName() + ": " + written.error().message();
+    if (outcome == LoadOutcome::keptInPlace) {
+        saveRefused = true;
         return false;
     }
-    saveError.reset();
+    writer.write(SettingsJson::format(dictionary()));
     return true;
+}
+
+bool Settings::flush() { return writer.flush().has_value() && !saveRefused; }
+
+std::optional<std::string> Settings::saveError() const {
+    if (saveRefused) return refusedSaveError(fileName());
+    const auto written = writer.lastOutcome();
+    if (written) return std::nullopt;
+    return "Could not save " + fileName() + ": " + written.error().message();
 }
 
 std::string Settings::textSizeName() const {

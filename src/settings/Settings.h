@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/LatestFileWriter.h"
 #include "base/Paths.h"
 
 #include <nlohmann/json.hpp>
@@ -10,10 +11,20 @@
 namespace vantora {
 
 // The user's choices and the small JSON file that keeps them. Reading is
-// lenient, key by key; a file that is not a JSON object at all is moved
-// aside (never overwritten) and the user is told through loadError.
+// lenient, key by key; a file that cannot be read, or is not a JSON object
+// at all, is moved aside or else left alone for the whole run (never
+// overwritten), and the user is told through loadError. Saving writes on a
+// thread of its own; the main thread only hands over the text.
 class Settings {
 public:
+    // What loading found, which decides the launch notice.
+    enum class LoadOutcome {
+        noFile,       // a first run: defaults, nothing to say
+        read,         // the file's values are in force
+        movedAside,   // unreadable; a copy is kept, loadError says where
+        keptInPlace,  // unreadable and could not be moved; nothing is saved over it
+    };
+
     static constexpr double defaultMusicVolume = 0.35;
     static constexpr double defaultSoundVolume = 0.7;
     static constexpr int defaultTextSize = 1;
@@ -35,8 +46,8 @@ public:
     std::string speechLevel;
     bool braille = true;
     bool fnNoticeGiven = false;
+    // The launch notice for a file that could not be read.
     std::optional<std::string> loadError;
-    std::optional<std::string> saveError;
     const std::string path;
 
     // Reads the file, if there is one, into the fields; never fails outward.
@@ -46,9 +57,16 @@ public:
     void apply(const nlohmann::json& dictionary);
     // The twelve key/value pairs the file holds.
     nlohmann::json dictionary() const;
-    // Writes the file atomically; on failure sets saveError and keeps the
-    // values in memory.
+    // Hands the values to the writer, which replaces the file atomically, and
+    // returns at once. False when saving is refused because an unreadable
+    // file was left in place; the values in memory stay as they are.
     bool save();
+    // Waits until the values last saved are written; false when that write
+    // failed or saving is refused. Destruction waits the same way.
+    bool flush();
+    // Why the last save did not reach the file, until a later one does.
+    std::optional<std::string> saveError() const;
+    LoadOutcome loadOutcome() const { return outcome; }
 
     std::string textSizeName() const;
 
@@ -58,7 +76,11 @@ public:
 
 private:
     std::string fileName() const;
-    void setDamagedFileAside();
+    void setUnreadableFileAside();
+
+    LoadOutcome outcome = LoadOutcome::noFile;
+    bool saveRefused = false;
+    LatestFileWriter writer;
 };
 
 }  // namespace vantora

@@ -53,5 +53,27 @@ TEST(AtomicFile, FailureLeavesEverythingAsItWas) {
     }
 }
 
+TEST(AtomicFile, LeftoversOfInterruptedWritesAreRemovedAndNothingElse) {
+    ScratchFolder folder;
+    const std::string path = folder.write("file.txt", "kept");
+    for (const char* leftover : {"file.txt.tmp-a1B2c3", "file.txt.tmp-XXXXXX"}) folder.write(leftover, "part");
+    const std::vector<std::string> others = {
+        "file.txt.tmp-a1B2c",  "file.txt.tmp-a1B2c3d", "other.txt.tmp-a1B2c3",
+        "file.txt.tmp-a1B2c3.x", "xfile.txt.tmp-a1B2c3",
+    };
+    for (const auto& name : others) folder.write(name, "kept");
+    fs::create_directory(folder.file("file.txt.tmp-folder"));
+    fs::create_symlink("file.txt", folder.file("file.txt.tmp-linked"));
+
+    AtomicFile::removeLeftovers(path);
+    std::vector<std::string> expected = others;
+    expected.insert(expected.end(), {"file.txt", "file.txt.tmp-folder", "file.txt.tmp-linked"});
+    std::ranges::sort(expected);
+    EXPECT_EQ(namesIn(folder.path()), expected);
+    EXPECT_EQ(ScratchFolder::read(path), "kept");
+
+    AtomicFile::removeLeftovers(folder.file("missing/file.txt"));
+}
+
 }  // namespace
 }  // namespace vantora

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <gtest/gtest.h>
 
 namespace vantora {
@@ -48,9 +50,18 @@ TEST_F(PathsTest, EnsureDataDirCreatesParentsAndIgnoresFailures) {
     Paths::setDataDirOverride((scratch / "a" / "b").string());
     Paths::ensureDataDir();
     EXPECT_TRUE(fs::is_directory(scratch / "a" / "b"));
+
+    // A file where the folder or one of its parents belongs: nothing is
+    // created, nothing is thrown and the file is left as it was.
     std::ofstream(scratch / "file") << "x";
-    Paths::setDataDirOverride((scratch / "file" / "below").string());
-    Paths::ensureDataDir();
+    for (const fs::path& blocked : {scratch / "file", scratch / "file" / "below"}) {
+        Paths::setDataDirOverride(blocked.string());
+        EXPECT_NO_THROW(Paths::ensureDataDir()) << blocked;
+        std::error_code error;
+        EXPECT_TRUE(fs::is_regular_file(scratch / "file", error)) << blocked;
+        std::ifstream in(scratch / "file");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "x") << blocked;
+    }
 }
 
 TEST_F(PathsTest, ResourcesAreFoundByNameOnly) {

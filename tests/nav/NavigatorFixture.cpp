@@ -51,6 +51,7 @@ NavigatorTest::NavigatorTest()
 }
 
 NavigatorTest::~NavigatorTest() {
+    settings.flush();
     std::error_code ignored;
     std::filesystem::remove_all(scratch, ignored);
 }

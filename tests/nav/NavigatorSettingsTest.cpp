@@ -48,6 +48,7 @@ TEST_F(SettingsScreenTest, MusicVolumeThroughAFilterAndUpToItsLimit) {
               (Transcript{"play move", "call cursorDidMove", "nav int vo | Sound volume, 60 percent. 6 of 9.", "play move",
                           "call cursorDidMove", "nav int vo | Music volume, 100 percent. 5 of 9."}));
 
+    ASSERT_TRUE(settings.flush());
     Settings reloaded(settings.path, true);
     EXPECT_EQ(reloaded.musicVolume, 1.0);
     EXPECT_EQ(reloaded.soundVolume, 0.6);

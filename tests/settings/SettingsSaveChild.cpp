@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
         settings.textSize = static_cast<int>(i % 4);
         settings.speechMode = i % 2 == 0 ? std::optional<std::string>("system") : std::nullopt;
         settings.speechRate = static_cast<int>(1 + i % 10);
-        if (!settings.save()) return 1;
+        if (!settings.save() || !settings.flush()) return 1;
         if (::write(STDOUT_FILENO, "s", 1) != 1) return 1;
     }
     return 0;

@@ -1,18 +1,23 @@
 #include "settings/Settings.h"
 
+#include "FsyncRecorder.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <thread>
 #include <vector>
 
 namespace vantora {
 namespace {
 
 namespace fs = std::filesystem;
+namespace FsyncRecorder = testing::FsyncRecorder;
 using testing::ScratchFolder;
 
 constexpr const char* windowsEditionFile =
@@ -36,6 +41,9 @@ constexpr const char* defaultFile = R"({
 
 constexpr const char* damagedMessage =
     "settings.json was damaged and could not be read. A copy was saved as settings.json.corrupt-1.";
+constexpr const char* keptMessage =
+    "settings.json was damaged and could not be read. It was left where it is, so changes to the settings will not "
+    "be saved.";
 
 class SettingsFile : public ::testing::Test {
 protected:
@@ -65,6 +73,7 @@ TEST_F(SettingsFile, SavedValuesReloadExactlyAndUnknownKeysAreDropped) {
     folder.write("settings.json", windowsEditionFile);
     Settings settings(path);
     ASSERT_TRUE(settings.save());
+    ASSERT_TRUE(settings.flush());
     const std::string text = ScratchFolder::read(path);
     EXPECT_NE(text.find("\n  \"music_volume\" : 0.57,\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("unknown"), std::string::npos);
@@ -81,7 +90,10 @@ TEST_F(SettingsFile, DefaultsAreWrittenInTheFixedLayoutToTheSupportFolder) {
     Settings settings;
     Paths::setDataDirOverride("");
     EXPECT_EQ(settings.path, folder.file("support/Vantora/settings.json"));
+    EXPECT_EQ(settings.loadOutcome(), Settings::LoadOutcome::noFile);
+    EXPECT_FALSE(settings.loadError);
     ASSERT_TRUE(settings.save());
+    ASSERT_TRUE(settings.flush());
     EXPECT_EQ(ScratchFolder::read(settings.path), defaultFile);
 }
 
@@ -172,7 +184,7 @@ TEST_F(SettingsFile, CopiesNeverReplaceEarlierCopies) {
     } cases[] = {
         {2, "settings.json was damaged and could not be read. A copy was saved as settings.json.corrupt-3.",
          "settings.json.corrupt-3"},
-        {99, "settings.json was damaged and could not be read.", "settings.json"},
+        {99, keptMessage, "settings.json"},
     };
     for (const auto& c : cases) {
         ScratchFolder scratch;
@@ -186,22 +198,130 @@ TEST_F(SettingsFile, CopiesNeverReplaceEarlierCopies) {
     }
 }
 
-TEST_F(SettingsFile, FileThatCannotBeReadGivesDefaultsSilently) {
-    fs::create_directories(path + "/inside");
-    const Settings settings(path);
-    EXPECT_FALSE(settings.loadError);
-    EXPECT_EQ(settings.dictionary().dump(), defaults());
-    EXPECT_TRUE(fs::is_directory(path + "/inside"));
-    EXPECT_FALSE(fs::exists(path + ".corrupt-1"));
+// Something the user owns stands where the file belongs, in a way that
+// cannot be read even as root.
+enum class Unreadable { folder, pipe, danglingLink };
+
+void placeUnreadable(Unreadable kind, const std::string& path) {
+    switch (kind) {
+        case Unreadable::folder: fs::create_directories(path + "/inside"); break;
+        case Unreadable::pipe: ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); break;
+        case Unreadable::danglingLink: fs::create_symlink("gone.json", path); break;
+    }
 }
 
-TEST_F(SettingsFile, FileWithoutReadPermissionGivesDefaultsSilently) {
+// Whether the thing placeUnreadable put there is still there, unchanged.
+bool stillUnreadable(Unreadable kind, const std::string& path) {
+    std::error_code error;
+    switch (kind) {
+        case Unreadable::folder: return fs::is_directory(path + "/inside", error);
+        case Unreadable::pipe: return fs::is_fifo(fs::symlink_status(path, error));
+        case Unreadable::danglingLink: return fs::is_symlink(fs::symlink_status(path, error));
+    }
+    return false;
+}
+
+const struct {
+    const char* label;
+    Unreadable kind;
+} unreadableCases[] = {
+    {"a folder", Unreadable::folder},
+    {"a named pipe", Unreadable::pipe},
+    {"a link to nothing", Unreadable::danglingLink},
+};
+
+TEST_F(SettingsFile, FileThatCannotBeReadIsMovedAsideLikeADamagedOne) {
+    for (const auto& c : unreadableCases) {
+        ScratchFolder scratch;
+        const std::string file = scratch.file("settings.json");
+        placeUnreadable(c.kind, file);
+        Settings settings(file);
+        EXPECT_EQ(settings.loadError, damagedMessage) << c.label;
+        EXPECT_EQ(settings.loadOutcome(), Settings::LoadOutcome::movedAside) << c.label;
+        EXPECT_EQ(settings.dictionary().dump(), defaults()) << c.label;
+        EXPECT_TRUE(stillUnreadable(c.kind, file + ".corrupt-1")) << c.label;
+
+        settings.textSize = 3;
+        EXPECT_TRUE(settings.save() && settings.flush()) << c.label;
+        EXPECT_EQ(Settings(file).textSize, 3) << c.label;
+        EXPECT_TRUE(stillUnreadable(c.kind, file + ".corrupt-1")) << c.label;
+    }
+}
+
+TEST_F(SettingsFile, FileThatCannotBeReadNorMovedIsNeverSavedOver) {
+    for (const auto& c : unreadableCases) {
+        ScratchFolder scratch;
+        const std::string file = scratch.file("settings.json");
+        placeUnreadable(c.kind, file);
+        for (int n = 1; n <= 99; ++n) scratch.write("settings.json.corrupt-" + std::to_string(n), "earlier");
+        Settings settings(file);
+        EXPECT_EQ(settings.loadError, keptMessage) << c.label;
+        EXPECT_EQ(settings.loadOutcome(), Settings::LoadOutcome::keptInPlace) << c.label;
+        EXPECT_FALSE(settings.saveError()) << c.label;
+
+        settings.textSize = 3;
+        EXPECT_FALSE(settings.save()) << c.label;
+        EXPECT_FALSE(settings.flush()) << c.label;
+        EXPECT_EQ(settings.saveError(),
+                  "Could not save settings.json: the file there could not be read and is kept as it is")
+            << c.label;
+        EXPECT_EQ(settings.textSize, 3) << c.label;
+        EXPECT_TRUE(stillUnreadable(c.kind, file)) << c.label;
+    }
+}
+
+TEST_F(SettingsFile, DamagedFileThatCannotBeMovedIsNeverSavedOver) {
+    folder.write("settings.json", "{not json");
+    for (int n = 1; n <= 99; ++n) folder.write("settings.json.corrupt-" + std::to_string(n), "earlier");
+    {
+        Settings settings(path);
+        EXPECT_EQ(settings.loadError, keptMessage);
+        settings.musicVolume = 1;
+        EXPECT_FALSE(settings.save());
+    }
+    EXPECT_EQ(ScratchFolder::read(path), "{not json");
+}
+
+TEST_F(SettingsFile, NoFileGivesDefaultsSilently) {
+    const struct {
+        const char* label;
+        const char* obstacle;
+        const char* file;
+    } cases[] = {
+        {"no file", nullptr, "settings.json"},
+        {"no folder", nullptr, "support/settings.json"},
+        {"a file where the folder belongs", "support", "support/settings.json"},
+    };
+    for (const auto& c : cases) {
+        ScratchFolder scratch;
+        if (c.obstacle != nullptr) scratch.write(c.obstacle, "");
+        const Settings settings(scratch.file(c.file));
+        EXPECT_FALSE(settings.loadError) << c.label;
+        EXPECT_EQ(settings.loadOutcome(), Settings::LoadOutcome::noFile) << c.label;
+        EXPECT_EQ(settings.dictionary().dump(), defaults()) << c.label;
+    }
+}
+
+TEST_F(SettingsFile, FileWithoutReadPermissionIsMovedAside) {
     if (::geteuid() == 0) GTEST_SKIP() << "root reads files whatever their permissions";
     folder.write("settings.json", R"({"text_size": 3})");
     fs::permissions(path, fs::perms::none);
     const Settings settings(path);
-    EXPECT_FALSE(settings.loadError);
+    EXPECT_EQ(settings.loadError, damagedMessage);
     EXPECT_EQ(settings.textSize, 1);
+    fs::permissions(path + ".corrupt-1", fs::perms::owner_read);
+    EXPECT_EQ(ScratchFolder::read(path + ".corrupt-1"), R"({"text_size": 3})");
+}
+
+TEST_F(SettingsFile, FileInAFolderThatCannotBeChangedIsNeverSavedOver) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root renames in folders whatever their permissions";
+    folder.write("settings.json", R"({"text_size": 3})");
+    fs::permissions(path, fs::perms::none);
+    fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    Settings settings(path);
+    EXPECT_EQ(settings.loadError, keptMessage);
+    EXPECT_FALSE(settings.save());
+    fs::permissions(folder.path(), fs::perms::owner_all);
     fs::permissions(path, fs::perms::owner_read);
     EXPECT_EQ(ScratchFolder::read(path), R"({"text_size": 3})");
 }
@@ -220,20 +340,51 @@ TEST_F(SettingsFile, FailedSaveKeepsValuesAndALaterSaveClearsTheError) {
         scratch.write(c.obstacle, "");
         Settings settings(scratch.file(c.file), false);
         settings.musicVolume = 0.5;
-        EXPECT_FALSE(settings.save());
-        EXPECT_EQ(settings.saveError, c.error);
+        settings.save();
+        EXPECT_FALSE(settings.flush());
+        EXPECT_EQ(settings.saveError(), c.error);
         EXPECT_EQ(settings.musicVolume, 0.5);
 
         fs::remove_all(scratch.file(c.obstacle));
         fs::remove_all(scratch.file("settings.json"));
         EXPECT_TRUE(settings.save());
-        EXPECT_FALSE(settings.saveError);
+        EXPECT_TRUE(settings.flush());
+        EXPECT_FALSE(settings.saveError());
         EXPECT_EQ(Settings(scratch.file(c.file)).musicVolume, 0.5);
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(fs::path(scratch.file(c.file)).parent_path())) {
             names.push_back(entry.path().filename().string());
         }
         EXPECT_EQ(names, std::vector<std::string>{"settings.json"}) << "no temporary file is left behind";
+    }
+}
+
+TEST_F(SettingsFile, SavesLeaveTheDiskToAnotherThreadAndDestructionWaitsForTheLast) {
+    FsyncRecorder::start();
+    {
+        Settings settings(path, false);
+        for (int rate = 1; rate <= 10; ++rate) {
+            settings.speechRate = rate;
+            settings.save();
+        }
+    }
+    const auto flushers = FsyncRecorder::stop();
+    EXPECT_FALSE(flushers.empty()) << "the file is flushed to disk";
+    EXPECT_EQ(std::ranges::count(flushers, std::this_thread::get_id()), 0) << "the saving thread waited for the disk";
+    EXPECT_EQ(Settings(path).speechRate, 10);
+}
+
+TEST_F(SettingsFile, LeftoversOfInterruptedSavesAreRemovedOnLoad) {
+    for (const bool withFile : {true, false}) {
+        ScratchFolder scratch;
+        if (withFile) scratch.write("settings.json", R"({"text_size": 2})");
+        scratch.write("settings.json.tmp-a1B2c3", R"({"text_s)");
+        scratch.write("settings.json.tmp-Zz9_x0", "");
+        const Settings settings(scratch.file("settings.json"));
+        EXPECT_EQ(settings.textSize, withFile ? 2 : 1);
+        EXPECT_FALSE(settings.loadError);
+        EXPECT_FALSE(fs::exists(scratch.file("settings.json.tmp-a1B2c3"))) << withFile;
+        EXPECT_FALSE(fs::exists(scratch.file("settings.json.tmp-Zz9_x0"))) << withFile;
     }
 }
 
