@@ -404,8 +404,7 @@ void MainWindow::refreshCard() {
 }
 
 void MainWindow::rebuildInfoPanel() {
-    for (QLabel* field : infoFields) field->deleteLater();
-    for (QLabel* field : infoFields) field->hide();
+    for (QLabel* field : infoFields) delete field;
     infoFields.clear();
     const Palette& p = theme.palette;
     for (const PanelRow& row : navigator.panelRows()) {
