@@ -13,6 +13,7 @@
 #include "window/PanelView.h"
 #include "window/RootView.h"
 #include "window/TruncatingLabel.h"
+#include "window/WindowAccessibility.h"
 #include "window/WindowHost.h"
 #include "window/WindowTexts.h"
 
@@ -78,6 +79,7 @@ MainWindow::MainWindow(Navigator& navigator, Speaker& speaker, Sounds& sounds, S
       theme(settings.textSize, navigator.effectiveHighContrast()) {
     // The window paints its own dark look whatever the desktop's style.
     if (QApplication::style()->name() != QStringLiteral("fusion")) QApplication::setStyle(QStyleFactory::create("Fusion"));
+    WindowAccessibility::install();
     build();
     placeWindow();
     applyTheme();
@@ -109,6 +111,11 @@ void MainWindow::build() {
     infoPanel = new PanelView(root);
     footer = new PanelView(root);
     buildFooter();
+    root->setAccessibleName(qs(C::appName));
+    header->setAccessibleName(qs(WindowTexts::headerPanel));
+    listPanel->setAccessibleName(qs(WindowTexts::listPanel));
+    infoPanel->setAccessibleName(qs(WindowTexts::infoPanel));
+    footer->setAccessibleName(qs(WindowTexts::footerPanel));
     setTabOrder(table, cardView);
     setTabOrder(cardView, table);
 }
@@ -184,6 +191,7 @@ void MainWindow::layoutNow() {
 
 void MainWindow::adopt(QWidget* helper) {
     helper->setParent(root);
+    helper->setAccessibleName(qs(WindowTexts::announcements));
     helper->setGeometry(0, 0, 1, 1);
     helper->lower();
     helper->show();
@@ -403,21 +411,29 @@ void MainWindow::refreshCard() {
     colour(*cardView, QPalette::Text, theme.palette.text);
 }
 
+// The identifier is set before anything else, so that the accessible
+// interface made for the label on its first change is already the right one.
+QLabel* MainWindow::infoField(const char* identifier, const std::string& text) {
+    auto* field = new QLabel;
+    field->setObjectName(QLatin1StringView(identifier));
+    field->setParent(infoPanel);
+    field->setText(QString::fromStdString(text));
+    return field;
+}
+
 void MainWindow::rebuildInfoPanel() {
     for (QLabel* field : infoFields) delete field;
     infoFields.clear();
     const Palette& p = theme.palette;
     for (const PanelRow& row : navigator.panelRows()) {
         if (row.label) {
-            auto* caption = new QLabel(QString::fromStdString(*row.label), infoPanel);
-            caption->setObjectName(QStringLiteral("label"));
+            QLabel* caption = infoField("label", *row.label);
             caption->setTextFormat(Qt::PlainText);
             caption->setWordWrap(true);
             dress(*caption, theme.small(), p.textDim);
             infoFields.push_back(caption);
         }
-        auto* value = new QLabel(QString::fromStdString(row.value), infoPanel);
-        value->setObjectName(QStringLiteral("value"));
+        QLabel* value = infoField("value", row.value);
         value->setTextFormat(Qt::PlainText);
         value->setWordWrap(true);
         value->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -115,6 +115,7 @@ private:
     void refreshFooter();
     void refreshCard();
     void rebuildInfoPanel();
+    QLabel* infoField(const char* identifier, const std::string& text);
     void placeFocusRing();
     void findFilter();
     void readCard();

@@ -7,6 +7,11 @@ namespace vantora::WindowTexts {
 
 inline constexpr std::string_view keyHint =
     "Up/Down move   Return select   Type to filter   Esc back   Command / help";
+inline constexpr std::string_view headerPanel = "Header";
+inline constexpr std::string_view listPanel = "List";
+inline constexpr std::string_view infoPanel = "Information";
+inline constexpr std::string_view footerPanel = "Footer";
+inline constexpr std::string_view announcements = "Announcements";
 inline constexpr std::string_view whereYouAre = "Where you are";
 inline constexpr std::string_view status = "Status";
 inline constexpr std::string_view card = "Card";

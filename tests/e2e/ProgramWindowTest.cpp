@@ -118,6 +118,66 @@ TEST_F(ProgramWindowTest, TheCardIsReadAndLeftAndOptionADoesNothing) {
     EXPECT_EQ(saidCount(), before);
 }
 
+// What a real AT-SPI client reads of the window, one element a line:
+// "depth|role|name|text|states".
+std::vector<std::string> accessibleTree() {
+    const std::string dump = run("/usr/bin/python3", {QStringLiteral(VANTORA_ACCESSIBLE_TREE), "Vantora"});
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < dump.size();) {
+        const std::size_t end = std::min(dump.find('\n', start), dump.size());
+        lines.push_back(dump.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::vector<std::string> fields(const std::string& line) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t bar; (bar = line.find('|', start)) != std::string::npos; start = bar + 1)
+        parts.push_back(line.substr(start, bar - start));
+    parts.push_back(line.substr(start));
+    return parts;
+}
+
+bool holds(const std::vector<std::string>& tree, const std::string& role, const std::string& name,
+           const std::string& text) {
+    return std::any_of(tree.begin(), tree.end(), [&](const std::string& line) {
+        const auto parts = fields(line);
+        return parts.size() == 5 && parts[1] == role && parts[2] == name && (text == "*" || parts[3] == text);
+    });
+}
+
+TEST_F(ProgramWindowTest, AScreenReaderFindsNamedElementsOnly) {
+    keys({"ctrl+2", "t", "e", "x"});
+    ASSERT_TRUE(heard("T E X. Texas. 1 of 1."));
+    const auto tree = accessibleTree();
+    ASSERT_FALSE(tree.empty());
+    EXPECT_TRUE(holds(tree, "frame", "All states and territories. Type to narrow the list", "*"));
+    EXPECT_TRUE(holds(tree, "table", "All states and territories. Type to narrow the list", "*"));
+    EXPECT_TRUE(holds(tree, "table cell", "Texas", "*"));
+    EXPECT_TRUE(holds(tree, "label", "Where you are", "*"));
+    EXPECT_TRUE(holds(tree, "label", "Status", "*"));
+    EXPECT_TRUE(holds(tree, "label", "Capital", "Austin"));
+    EXPECT_TRUE(holds(tree, "label", "Region", "Southwest"));
+    for (const std::string& line : tree) {
+        const auto parts = fields(line);
+        ASSERT_EQ(parts.size(), 5u) << line;
+        // The hidden announcement label is the one element allowed to be empty.
+        if (parts[1] == "notification" || (parts[1].starts_with("table ") && parts[1] != "table cell")) continue;
+        // Known gap: Qt lists an unnamed part of its own table view (the
+        // scroll area's container) among the table's children.
+        if (parts[0] == "5" && parts[1] == "panel") continue;
+        EXPECT_FALSE(parts[2].empty()) << "unnamed: " << line;
+        EXPECT_FALSE(parts[2] == "Capital" && parts[3].empty()) << "a caption of its own: " << line;
+        EXPECT_FALSE(parts[2] == "Card") << "the hidden card is listed: " << line;
+    }
+
+    keys({"Return", "Return"});
+    waitFor([] { return false; }, 1500);
+    EXPECT_TRUE(holds(accessibleTree(), "text", "Card", "*"));
+}
+
 TEST_F(ProgramWindowTest, ClosingTheWindowEndsTheProgram) {
     run(QStringLiteral(VANTORA_CLOSE_WINDOW), {QString::fromStdString(window)});
     EXPECT_TRUE(program.waitForFinished(20000));
