@@ -2,10 +2,10 @@
 #include "cli/DumpKeysMode.h"
 #include "cli/ProbeSpeechMode.h"
 #include "cli/UpdateModes.h"
+#include "shell/WindowLaunch.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstdio>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -32,6 +32,5 @@ int main(int argc, char** argv) {
     if (hasOption(arguments, "--check-updates")) return vantora::UpdateModes::checkUpdates();
     if (const auto manifest = vantora::UpdateModes::manifestPath(arguments)) return vantora::UpdateModes::verifyManifest(*manifest);
     if (hasOption(arguments, "--probe-speech")) return vantora::ProbeSpeechMode::probeSpeech(argc, argv);
-    std::printf("The %s window is not available yet.\n", vantora::C::appName.data());
-    return 1;
+    return vantora::WindowLaunch::run(argc, argv);
 }

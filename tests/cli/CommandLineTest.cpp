@@ -9,16 +9,6 @@ namespace {
 
 testing::ProgramRun run(const std::string& arguments) { return testing::runProgram(VANTORA_PROGRAM, arguments); }
 
-const char* const noWindowYet = "The Vantora window is not available yet.\n";
-
-TEST(CommandLine, WithoutAModeTheProgramWantsItsWindow) {
-    for (const char* arguments : {"", "--verify-manifest", "--unknown"}) {
-        const auto result = run(arguments);
-        EXPECT_EQ(result.output, noWindowYet) << arguments;
-        EXPECT_EQ(result.exitStatus, 1) << arguments;
-    }
-}
-
 TEST(CommandLine, VerifyManifestReportsAnUnreadableFile) {
     const auto result = run("--verify-manifest /nonexistent/feed.json");
     EXPECT_EQ(result.output, "FAILED: could not read /nonexistent/feed.json\n");

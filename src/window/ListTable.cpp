@@ -1,0 +1,119 @@
+#include "window/ListTable.h"
+
+#include "keys/KeyMap.h"
+#include "keys/qt/QtKeyChord.h"
+#include "nav/Menu.h"
+#include "window/ListController.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QPointer>
+#include <QTextBoundaryFinder>
+#include <QTimer>
+
+namespace vantora {
+
+ListTable::ListTable(QWidget* parent) : QTableView(parent) {
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTabKeyNavigation(false);
+    setShowGrid(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    setFocusPolicy(Qt::StrongFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setFrameShape(QFrame::NoFrame);
+    setAutoScroll(false);
+    horizontalHeader()->hide();
+    horizontalHeader()->setStretchLastSection(true);
+    verticalHeader()->hide();
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+}
+
+bool ListTable::isFirstResponder() const { return window() && window()->focusWidget() == this; }
+
+KeyChord ListTable::chord(const QKeyEvent& event) { return QtKeyChord::fromKeyEvent(event); }
+
+bool ListTable::event(QEvent* event) {
+    // Tab belongs to the list's own key handling, not to Qt's focus chain.
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QTableView::event(event);
+}
+
+void ListTable::keyPressEvent(QKeyEvent* event) {
+    if (!controller) return;
+    if (event->matches(QKeySequence::Copy)) {
+        controller->listCopy();
+        return;
+    }
+    const KeyChord pressed = chord(*event);
+    if (event->isAutoRepeat() && !KeyMap::repeats(pressed.chars)) return;
+    if (const auto key = KeyMap::listKey(pressed)) {
+        controller->listKey(*key);
+        return;
+    }
+    if (pressed.chars == KeyChord::tab) {
+        focusNextPrevChild((pressed.mods & KeyChord::Modifier::shift) == 0);
+        return;
+    }
+    using Mod = KeyChord::Modifier;
+    if (pressed.mods & (Mod::control | Mod::option)) return;
+    if (pressed.mods & Mod::command) {
+        // The table's own Command-key handling would move its cursor behind
+        // the navigator's back; such keys are left to the window.
+        event->ignore();
+        return;
+    }
+    typeCharacters(event->text());
+}
+
+void ListTable::typeCharacters(const QString& text) {
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
+    for (qsizetype end = graphemes.toNextBoundary(); end != -1; end = graphemes.toNextBoundary()) {
+        const std::string character = text.mid(start, end - start).toStdString();
+        start = end;
+        if (Menu::isFilterCharacter(character)) controller->listKey(Key::typed(character));
+    }
+}
+
+void ListTable::mousePressEvent(QMouseEvent* event) {
+    const int row = rowAt(static_cast<int>(event->position().y()));
+    setFocus(Qt::MouseFocusReason);
+    if (row >= 0 && controller) controller->listClicked(row);
+}
+
+// The second click of a double click and any dragging do nothing: one click
+// opens one screen.
+void ListTable::mouseDoubleClickEvent(QMouseEvent*) {}
+void ListTable::mouseMoveEvent(QMouseEvent*) {}
+void ListTable::mouseReleaseEvent(QMouseEvent*) {}
+
+void ListTable::focusInEvent(QFocusEvent* event) {
+    QTableView::focusInEvent(event);
+    reportFocusLater();
+}
+
+void ListTable::focusOutEvent(QFocusEvent* event) {
+    QTableView::focusOutEvent(event);
+    reportFocusLater();
+}
+
+void ListTable::reportFocusLater() {
+    QTimer::singleShot(0, this, [this] {
+        if (controller) controller->focusChanged();
+    });
+}
+
+}  // namespace vantora

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "keys/KeyChord.h"
+
+#include <QTableView>
+
+class QKeyEvent;
+
+namespace vantora {
+
+class ListController;
+
+// The list every screen shows. Keys, clicks, copy and cancel become calls on
+// its controller, so every list behaves alike and typing always narrows it.
+class ListTable : public QTableView {
+public:
+    explicit ListTable(QWidget* parent = nullptr);
+
+    void setController(ListController* owner) { controller = owner; }
+    ListController* listController() const { return controller; }
+
+    // Whether the list is its window's focused widget, even while the window
+    // itself is in the background.
+    bool isFirstResponder() const;
+
+    static KeyChord chord(const QKeyEvent& event);
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void typeCharacters(const QString& text);
+    void reportFocusLater();
+
+    ListController* controller = nullptr;
+};
+
+}  // namespace vantora

@@ -1,0 +1,485 @@
+#include "window/MainWindow.h"
+
+#include "base/Identity.h"
+#include "nav/Navigator.h"
+#include "settings/Settings.h"
+#include "sound/Sounds.h"
+#include "speech/Speaker.h"
+#include "window/CardTextView.h"
+#include "window/FocusRingView.h"
+#include "window/ListModel.h"
+#include "window/ListRowDelegate.h"
+#include "window/ListTable.h"
+#include "window/PanelView.h"
+#include "window/RootView.h"
+#include "window/TruncatingLabel.h"
+#include "window/WindowAccessibility.h"
+#include "window/WindowHost.h"
+#include "window/WindowTexts.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyleFactory>
+
+namespace vantora {
+namespace {
+
+QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// Every role of a Qt palette from the window's own colours, so no colour of
+// the desktop's theme reaches a widget, a scroll bar or a text selection.
+QPalette qtPalette(const Palette& colours) {
+    QPalette qt;
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        qt.setColor(group, QPalette::Window, colours.bg);
+        qt.setColor(group, QPalette::WindowText, colours.text);
+        qt.setColor(group, QPalette::Base, colours.panel);
+        qt.setColor(group, QPalette::AlternateBase, colours.panel);
+        qt.setColor(group, QPalette::Text, colours.text);
+        qt.setColor(group, QPalette::PlaceholderText, colours.textDim);
+        qt.setColor(group, QPalette::Button, colours.panel);
+        qt.setColor(group, QPalette::ButtonText, colours.text);
+        qt.setColor(group, QPalette::BrightText, colours.highlight);
+        qt.setColor(group, QPalette::Highlight, colours.selectedBg);
+        qt.setColor(group, QPalette::HighlightedText, colours.selectedText);
+        qt.setColor(group, QPalette::ToolTipBase, colours.panel);
+        qt.setColor(group, QPalette::ToolTipText, colours.text);
+        qt.setColor(group, QPalette::Link, colours.accent);
+        qt.setColor(group, QPalette::LinkVisited, colours.accent);
+        qt.setColor(group, QPalette::Light, colours.panelEdge);
+        qt.setColor(group, QPalette::Midlight, colours.panelEdge);
+        qt.setColor(group, QPalette::Mid, colours.panelEdge);
+        qt.setColor(group, QPalette::Dark, colours.bg);
+        qt.setColor(group, QPalette::Shadow, colours.bg);
+    }
+    return qt;
+}
+
+void colour(QWidget& widget, QPalette::ColorRole role, const QColor& value) {
+    QPalette changed = widget.palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) changed.setColor(group, role, value);
+    widget.setPalette(changed);
+}
+
+void dress(QLabel& label, const QFont& font, const QColor& text) {
+    label.setFont(font);
+    colour(label, QPalette::WindowText, text);
+}
+
+}  // namespace
+
+MainWindow::MainWindow(Navigator& navigator, Speaker& speaker, Sounds& sounds, Settings& settings)
+    : navigator(navigator), speaker(speaker), sounds(sounds), settings(settings),
+      theme(settings.textSize, navigator.effectiveHighContrast()) {
+    // The window paints its own dark look whatever the desktop's style.
+    if (QApplication::style()->name() != QStringLiteral("fusion")) QApplication::setStyle(QStyleFactory::create("Fusion"));
+    WindowAccessibility::install();
+    build();
+    placeWindow();
+    applyTheme();
+    host = std::make_shared<WindowHost>(*this);
+    navigator.setHost(host);
+    statusLabel->hide();
+    statusListener = speaker.status.add([this](const std::string& text) {
+        statusLabel->setText(QString::fromStdString(text));
+        statusLabel->setVisible(!text.empty());
+    });
+    focusList();
+}
+
+MainWindow::~MainWindow() {
+    speaker.status.remove(statusListener);
+    navigator.setHost({});
+    host->detach();
+    host.reset();
+}
+
+void MainWindow::build() {
+    root = new RootView(this);
+    setCentralWidget(root);
+    root->onLayout = [this] { layoutAll(); };
+    header = new PanelView(root);
+    buildHeader();
+    listPanel = new PanelView(root);
+    buildListPanel();
+    infoPanel = new PanelView(root);
+    footer = new PanelView(root);
+    buildFooter();
+    root->setAccessibleName(qs(C::appName));
+    header->setAccessibleName(qs(WindowTexts::headerPanel));
+    listPanel->setAccessibleName(qs(WindowTexts::listPanel));
+    infoPanel->setAccessibleName(qs(WindowTexts::infoPanel));
+    footer->setAccessibleName(qs(WindowTexts::footerPanel));
+    setTabOrder(table, cardView);
+    setTabOrder(cardView, table);
+}
+
+void MainWindow::buildHeader() {
+    appLabel = new TruncatingLabel(header);
+    appLabel->setText(qs(C::appName));
+    crumbLabel = new TruncatingLabel(header);
+    crumbLabel->setAccessibleName(qs(WindowTexts::whereYouAre));
+}
+
+void MainWindow::buildListPanel() {
+    titleLabel = new QLabel(listPanel);
+    titleLabel->setTextFormat(Qt::PlainText);
+    titleLabel->setWordWrap(true);
+    titleLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    rule = new PanelView(listPanel);
+    table = new ListTable(listPanel);
+    model = new ListModel(navigator, table);
+    table->setModel(model);
+    table->setItemDelegate(new ListRowDelegate(*table));
+    table->setController(this);
+    connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { selectionChanged(); });
+    emptyLabel = new QLabel(listPanel);
+    emptyLabel->setTextFormat(Qt::PlainText);
+    cardFrame = new PanelView(listPanel);
+    cardView = new CardTextView(listPanel);
+    cardView->backToList = [this] { focusList(); };
+    cardView->focusChanged = [this] { focusChanged(); };
+    focusRing = new FocusRingView(listPanel);
+    focusRing->hide();
+}
+
+void MainWindow::buildFooter() {
+    hintLabel = new QLabel(footer);
+    hintLabel->setTextFormat(Qt::PlainText);
+    hintLabel->setWordWrap(true);
+    hintLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    hintLabel->setText(qs(WindowTexts::keyHint));
+    volumeLabel = new TruncatingLabel(footer);
+    filterLabel = new TruncatingLabel(footer);
+    positionLabel = new TruncatingLabel(footer);
+    statusLabel = new TruncatingLabel(footer);
+    statusLabel->setAccessibleName(qs(WindowTexts::status));
+}
+
+void MainWindow::placeWindow() {
+    QRect visible(0, 0, 1440, 900);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) visible = screen->availableGeometry();
+    const int width = std::min(static_cast<int>(0.9 * visible.width()), defaultWidth);
+    const int height = std::min(static_cast<int>(0.85 * visible.height()), defaultHeight);
+    setMinimumSize(minimumWidth, minimumHeight);
+    resize(std::max(width, minimumWidth), std::max(height, minimumHeight));
+    move(visible.center() - QPoint(this->width() / 2, this->height() / 2));
+}
+
+QLabel& MainWindow::footerHint() const { return *hintLabel; }
+QLabel& MainWindow::footerFilter() const { return *filterLabel; }
+
+void MainWindow::showAndFocus() {
+    show();
+    raise();
+    activateWindow();
+    focusList();
+}
+
+void MainWindow::focusList() { table->setFocus(Qt::OtherFocusReason); }
+
+void MainWindow::layoutNow() {
+    root->updateGeometry();
+    layoutAll();
+}
+
+void MainWindow::adopt(QWidget* helper) {
+    helper->setParent(root);
+    helper->setAccessibleName(qs(WindowTexts::announcements));
+    helper->setGeometry(0, 0, 1, 1);
+    helper->lower();
+    helper->show();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    quitApp();
+}
+
+// --- Theme ------------------------------------------------------------------
+
+void MainWindow::applyTheme() {
+    theme = Theme(settings.textSize, navigator.effectiveHighContrast());
+    paintRoles();
+    applyFonts();
+    const double gutter = std::max(root->width() / 60.0, 12.0);
+    listRowHeight = static_cast<int>(std::lround(Theme::lineHeight(theme.body()) + gutter / 2));
+    table->verticalHeader()->setDefaultSectionSize(listRowHeight);
+    reloadList();
+    selectCurrent();
+    refreshTexts();
+    layoutAll();
+}
+
+void MainWindow::paintRoles() {
+    const Palette& p = theme.palette;
+    setPalette(qtPalette(p));
+    colour(*root, QPalette::Window, p.bg);
+    header->setFill(p.panel);
+    header->setBottomLine(p.accent);
+    for (PanelView* panel : {listPanel, infoPanel}) {
+        panel->setFill(p.panel);
+        panel->setBorder(p.panelEdge);
+    }
+    footer->setFill(p.panel);
+    footer->setBorder(std::nullopt);
+    rule->setFill(p.panelEdge);
+    colour(*table, QPalette::Base, p.panel);
+    colour(*table->viewport(), QPalette::Base, p.panel);
+    colour(*cardView, QPalette::Base, p.bg);
+    colour(*cardView, QPalette::Window, p.bg);
+    colour(*cardView, QPalette::Text, p.text);
+    colour(*cardView, QPalette::Highlight, p.selectedBg);
+    colour(*cardView, QPalette::HighlightedText, p.selectedText);
+    cardView->setAutoFillBackground(true);
+    cardFrame->setFill(p.bg);
+    cardFrame->setBorder(p.accent);
+    focusRing->setColour(p.accent);
+}
+
+void MainWindow::applyFonts() {
+    const Palette& p = theme.palette;
+    dress(*appLabel, theme.appName(), p.accent);
+    dress(*crumbLabel, theme.small(), p.textDim);
+    dress(*titleLabel, theme.heading(), p.text);
+    dress(*emptyLabel, theme.body(), p.textDim);
+    cardView->setFont(theme.body());
+    for (QLabel* label : {static_cast<QLabel*>(hintLabel), static_cast<QLabel*>(volumeLabel),
+                          static_cast<QLabel*>(positionLabel)})
+        dress(*label, theme.small(), p.textDim);
+    dress(*statusLabel, theme.small(), p.text);
+    dress(*filterLabel, theme.small(), p.highlight);
+    model->setFont(theme.body());
+}
+
+void MainWindow::systemContrastChanged(bool increase) {
+    navigator.systemIncreaseContrast = increase;
+    applyTheme();
+}
+
+// --- The list ---------------------------------------------------------------
+
+void MainWindow::reloadList() {
+    programmaticSelection = true;
+    model->reload();
+    programmaticSelection = false;
+}
+
+void MainWindow::selectCurrent() {
+    programmaticSelection = true;
+    QItemSelectionModel& selection = *table->selectionModel();
+    if (model->rowCount() > 0 && navigator.menu) {
+        const QModelIndex row = model->index(std::clamp(navigator.menu->index(), 0, model->rowCount() - 1), 0);
+        selection.setCurrentIndex(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        table->scrollTo(row, QAbstractItemView::EnsureVisible);
+    } else {
+        selection.clearSelection();
+        selection.setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
+    programmaticSelection = false;
+}
+
+void MainWindow::selectionChanged() {
+    if (programmaticSelection) return;
+    const QModelIndexList rows = table->selectionModel()->selectedRows();
+    if (rows.isEmpty()) return;
+    listSelectionMoved(rows.first().row());
+}
+
+void MainWindow::screenDidChange() {
+    reloadList();
+    selectCurrent();
+    refreshTexts();
+    if (!table->hasFocus()) focusList();
+}
+
+void MainWindow::cursorDidMove() {
+    selectCurrent();
+    refreshTexts();
+}
+
+void MainWindow::rowsDidChange() {
+    reloadList();
+    selectCurrent();
+    refreshTexts();
+}
+
+void MainWindow::rowsRelabelled() {
+    if (model->rowCount() == model->liveRows()) {
+        model->relabel();
+        const QModelIndexList selected = table->selectionModel()->selectedRows();
+        if (selected.isEmpty() || selected.first().row() != navigator.menu->index()) selectCurrent();
+    } else {
+        reloadList();
+        selectCurrent();
+    }
+    refreshTexts();
+}
+
+// --- ListController -----------------------------------------------------------
+
+void MainWindow::listKey(const Key& key) { navigator.handle(key); }
+void MainWindow::listClicked(int row) { navigator.click(row); }
+void MainWindow::listPressed(int row) { listClicked(row); }
+
+void MainWindow::listSelectionMoved(int row) {
+    navigator.selectionMoved(row);
+    refreshTexts();
+}
+
+void MainWindow::listCopy() {
+    const std::string text = navigator.copyText();
+    if (text.empty()) return;
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+    speak(Line(std::string(WindowTexts::copied), Line::Channel::help));
+}
+
+void MainWindow::focusChanged() {
+    placeFocusRing();
+    table->viewport()->update();
+}
+
+void MainWindow::placeFocusRing() {
+    const QWidget* focused = focusWidget();
+    QWidget* target = nullptr;
+    if (focused == table) {
+        target = table;
+        ringTarget = "list";
+    } else if (focused == cardView && cardView->isVisible()) {
+        target = cardFrame;
+        ringTarget = "card";
+    } else {
+        ringTarget = "none";
+    }
+    if (!target) {
+        focusRing->hide();
+        return;
+    }
+    focusRing->setGeometry(target->geometry().adjusted(-4, -4, 4, 4));
+    focusRing->raise();
+    focusRing->show();
+}
+
+// --- Texts ------------------------------------------------------------------
+
+void MainWindow::refreshTexts() {
+    if (!navigator.menu) return;
+    setWindowTitle(QString::fromStdString(navigator.menu->title));
+    const QString title = QString::fromStdString(navigator.screenTitle());
+    titleLabel->setText(title);
+    table->setAccessibleName(title);
+    crumbLabel->setText(QString::fromStdString(navigator.breadcrumb()));
+    refreshFooter();
+    refreshCard();
+    rebuildInfoPanel();
+    layoutAll();
+}
+
+void MainWindow::refreshFooter() {
+    const Menu& menu = *navigator.menu;
+    const std::size_t rows = menu.items().size();
+    const std::string& filter = menu.filterText();
+    std::string empty;
+    if (rows == 0) empty = filter.empty() ? std::string(WindowTexts::nothingHere) : std::string(WindowTexts::noMatchesFor) + filter;
+    emptyLabel->setText(QString::fromStdString(empty));
+    emptyLabel->setVisible(!empty.empty());
+    if (filter.empty()) {
+        filterLabel->clear();
+        filterLabel->hide();
+    } else {
+        filterLabel->setText(QString::fromStdString(std::string(WindowTexts::filterPrefix) + filter + ", " +
+                                                    std::to_string(rows) + " " +
+                                                    std::string(rows == 1 ? WindowTexts::oneMatch : WindowTexts::manyMatches)));
+        filterLabel->show();
+    }
+    positionLabel->setText(rows == 0 ? QString() : QString::fromStdString(std::to_string(menu.index() + 1) + std::string(WindowTexts::positionJoin) + std::to_string(rows)));
+    volumeLabel->setText(QString::fromStdString(std::string(WindowTexts::music) + Navigator::percent(settings.musicVolume) +
+                                                std::string(WindowTexts::sound) + Navigator::percent(settings.soundVolume)));
+}
+
+void MainWindow::refreshCard() {
+    if (navigator.shownText == cardText) return;
+    cardText = navigator.shownText;
+    cardView->setPlainText(QString::fromStdString(cardText));
+    cardView->setFont(theme.body());
+    colour(*cardView, QPalette::Text, theme.palette.text);
+}
+
+// The identifier is set before anything else, so that the accessible
+// interface made for the label on its first change is already the right one.
+QLabel* MainWindow::infoField(const char* identifier, const std::string& text) {
+    auto* field = new QLabel;
+    field->setObjectName(QLatin1StringView(identifier));
+    field->setParent(infoPanel);
+    field->setText(QString::fromStdString(text));
+    return field;
+}
+
+void MainWindow::rebuildInfoPanel() {
+    for (QLabel* field : infoFields) delete field;
+    infoFields.clear();
+    const Palette& p = theme.palette;
+    for (const PanelRow& row : navigator.panelRows()) {
+        if (row.label) {
+            QLabel* caption = infoField("label", *row.label);
+            caption->setTextFormat(Qt::PlainText);
+            caption->setWordWrap(true);
+            dress(*caption, theme.small(), p.textDim);
+            infoFields.push_back(caption);
+        }
+        QLabel* value = infoField("value", row.value);
+        value->setTextFormat(Qt::PlainText);
+        value->setWordWrap(true);
+        value->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        if (row.style == "heading") dress(*value, theme.heading(), p.highlight);
+        else if (row.style == "good") dress(*value, theme.body(), p.good);
+        else dress(*value, theme.body(), p.text);
+        if (row.label) value->setAccessibleName(QString::fromStdString(*row.label));
+        infoFields.push_back(value);
+    }
+}
+
+// --- Host operations ----------------------------------------------------------
+
+void MainWindow::speak(const Line& line) {
+    speaker.level = settings.speechLevel;
+    speaker.rate = settings.speechRate;
+    speaker.pitch = settings.speechPitch;
+    speaker.speak(line);
+}
+
+void MainWindow::play(const std::string& sound) { sounds.play(sound); }
+
+void MainWindow::volumesDidChange() {
+    sounds.setMusicVolume(settings.musicVolume);
+    sounds.setSoundVolume(settings.soundVolume);
+    refreshTexts();
+}
+
+void MainWindow::afterSpeech(const std::string& text, double minimum, std::function<void()> completion) {
+    speaker.afterSpeech(text, minimum, std::move(completion));
+}
+
+void MainWindow::cancelAfterSpeech() { speaker.cancelWait(); }
+
+void MainWindow::checkForUpdates() {
+    if (onCheckForUpdates) onCheckForUpdates();
+}
+
+void MainWindow::quitApp() {
+    if (onQuit) onQuit();
+    else QCoreApplication::quit();
+}
+
+bool MainWindow::voiceOverMode() const { return speaker.voiceOverMode(); }
+std::vector<std::string> MainWindow::availableVoices() const { return speaker.availableModes(); }
+std::string MainWindow::currentVoice() const { return speaker.mode(); }
+void MainWindow::setVoice(const std::string& mode) { speaker.preferred = mode; }
+
+}  // namespace vantora

@@ -1,0 +1,164 @@
+#pragma once
+
+#include "keys/Command.h"
+#include "nav/Line.h"
+#include "window/ListController.h"
+#include "window/Theme.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QLabel;
+
+namespace vantora {
+
+class CardTextView;
+class FocusRingView;
+class ListModel;
+class ListTable;
+class Navigator;
+class PanelView;
+class RootView;
+class Settings;
+class Sounds;
+class Speaker;
+class TruncatingLabel;
+class WindowHost;
+
+// The program's one window and the navigator's host: the list, the text card,
+// the information panel, the header and the footer, kept in step with the
+// navigator and laid out by hand. Main thread only.
+class MainWindow : public QMainWindow, public ListController {
+public:
+    static constexpr int defaultWidth = 900;
+    static constexpr int defaultHeight = 620;
+    static constexpr int minimumWidth = 720;
+    static constexpr int minimumHeight = 520;
+
+    MainWindow(Navigator& navigator, Speaker& speaker, Sounds& sounds, Settings& settings);
+    ~MainWindow() override;
+
+    void showAndFocus();
+    void perform(Command command);
+    void speak(const Line& line);
+    void focusList();
+    void systemContrastChanged(bool increase);
+    void layoutNow();
+    // Takes a helper widget that must live inside the window (the screen
+    // reader's announcement label) and keeps it out of sight.
+    void adopt(QWidget* helper);
+
+    // Called for the update check and for quitting; quitting asks the
+    // application to end when no one has set it.
+    std::function<void()> onCheckForUpdates;
+    std::function<void()> onQuit;
+
+    // Inspection.
+    ListTable& listScroll() const { return *table; }
+    ListModel& listModel() const { return *model; }
+    CardTextView& card() const { return *cardView; }
+    PanelView& cardBox() const { return *cardFrame; }
+    PanelView& infoBox() const { return *infoPanel; }
+    QLabel& footerHint() const;
+    QLabel& footerFilter() const;
+    const std::string& focusRingTarget() const { return ringTarget; }
+    const Theme& currentTheme() const { return theme; }
+    int rowHeight() const { return listRowHeight; }
+
+    // The host operations the navigator drives (through WindowHost).
+    void play(const std::string& sound);
+    void screenDidChange();
+    void cursorDidMove();
+    void rowsDidChange();
+    void rowsRelabelled();
+    void refreshTexts();
+    void applyTheme();
+    void volumesDidChange();
+    void afterSpeech(const std::string& text, double minimum, std::function<void()> completion);
+    void cancelAfterSpeech();
+    void checkForUpdates();
+    void quitApp();
+    bool voiceOverMode() const;
+    std::vector<std::string> availableVoices() const;
+    std::string currentVoice() const;
+    void setVoice(const std::string& mode);
+
+    // ListController.
+    void listKey(const Key& key) override;
+    void listClicked(int row) override;
+    void listPressed(int row) override;
+    void listSelectionMoved(int row) override;
+    void listCopy() override;
+    void focusChanged() override;
+    const Palette& palette() const override { return theme.palette; }
+
+    void layoutAll();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void build();
+    void buildHeader();
+    void buildListPanel();
+    void buildFooter();
+    void placeWindow();
+    void paintRoles();
+    void applyFonts();
+    void reloadList();
+    void selectCurrent();
+    void selectionChanged();
+    void refreshFooter();
+    void refreshCard();
+    void rebuildInfoPanel();
+    QLabel* infoField(const char* identifier, const std::string& text);
+    void placeFocusRing();
+    void findFilter();
+    void readCard();
+    void openSupportFolder();
+    void layoutFooter(double g, double width, double height, double& footerHeight);
+    void layoutListPanel(double g);
+    void layoutInfoPanel(double g);
+    double hintHeight(double width) const;
+
+    Navigator& navigator;
+    Speaker& speaker;
+    Sounds& sounds;
+    Settings& settings;
+    Theme theme;
+    std::shared_ptr<WindowHost> host;
+
+    RootView* root = nullptr;
+    PanelView* header = nullptr;
+    TruncatingLabel* appLabel = nullptr;
+    TruncatingLabel* crumbLabel = nullptr;
+    PanelView* listPanel = nullptr;
+    QLabel* titleLabel = nullptr;
+    PanelView* rule = nullptr;
+    ListTable* table = nullptr;
+    ListModel* model = nullptr;
+    QLabel* emptyLabel = nullptr;
+    PanelView* cardFrame = nullptr;
+    CardTextView* cardView = nullptr;
+    FocusRingView* focusRing = nullptr;
+    PanelView* infoPanel = nullptr;
+    std::vector<QLabel*> infoFields;
+    PanelView* footer = nullptr;
+    QLabel* hintLabel = nullptr;
+    TruncatingLabel* volumeLabel = nullptr;
+    TruncatingLabel* filterLabel = nullptr;
+    TruncatingLabel* positionLabel = nullptr;
+    TruncatingLabel* statusLabel = nullptr;
+
+    bool programmaticSelection = false;
+    std::string ringTarget = "none";
+    std::string cardText;
+    int listRowHeight = 1;
+    std::uint64_t statusListener = 0;
+};
+
+}  // namespace vantora

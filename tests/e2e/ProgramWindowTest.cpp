@@ -1,0 +1,189 @@
+#include "PrivateSpeechDispatcher.h"
+#include "support/ScratchFolder.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vantora {
+namespace {
+
+bool waitFor(const std::function<bool()>& condition, int milliseconds = 20000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > milliseconds) return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+std::string run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(20000);
+    return process.readAllStandardOutput().trimmed().toStdString();
+}
+
+// The real program on the test's display, driven by the X server's own key
+// events (xdotool) and heard through a private speech-dispatcher.
+class ProgramWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs a display (./test runs under xvfb-run)";
+        ASSERT_TRUE(speech.started()) << speech.problem();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_DATA_HOME", QString::fromStdString(scratch.path()));
+        environment.insert("ALSOFT_DRIVERS", "null");
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QStringLiteral(VANTORA_PROGRAM), {});
+        ASSERT_TRUE(program.waitForStarted(10000));
+        ASSERT_TRUE(heard("Vantora. Main menu. Browse by region. 1 of 8."));
+        window = run("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Vantora"});
+        ASSERT_FALSE(window.empty());
+        window = window.substr(0, window.find('\n'));
+        run("xdotool", {"windowfocus", "--sync", QString::fromStdString(window)});
+    }
+
+    void TearDown() override {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(10000);
+        }
+    }
+
+    bool heard(const std::string& text) {
+        return waitFor([&] {
+            const auto said = speech.saidTexts();
+            return std::find(said.begin(), said.end(), text) != said.end();
+        });
+    }
+    bool heardStarting(const std::string& start) {
+        return waitFor([&] {
+            const auto said = speech.saidTexts();
+            return std::any_of(said.begin(), said.end(), [&](const std::string& line) { return line.starts_with(start); });
+        });
+    }
+    std::size_t saidCount() const { return speech.saidTexts().size(); }
+    void keys(const QStringList& names) {
+        QStringList arguments{"key", "--delay", "150"};
+        run("xdotool", arguments + names);
+    }
+
+    testing::PrivateSpeechDispatcher speech;
+    testing::ScratchFolder scratch;
+    QProcess program;
+    std::string window;
+};
+
+TEST_F(ProgramWindowTest, TypingNarrowsTheListAndKeysWalkTheScreens) {
+    keys({"ctrl+2"});
+    ASSERT_TRUE(heardStarting("All states and territories."));
+    keys({"t", "e", "x"});
+    EXPECT_TRUE(heard("T E X. Texas. 1 of 1."));
+    keys({"Return"});
+    EXPECT_TRUE(heardStarting("Texas."));
+    keys({"Down"});
+    EXPECT_TRUE(heardStarting("Capital"));
+    keys({"Escape"});
+    EXPECT_TRUE(heardStarting("All states and territories."));
+}
+
+TEST_F(ProgramWindowTest, TheCardIsReadAndLeftAndOptionADoesNothing) {
+    keys({"ctrl+2", "t", "e", "x", "Return"});
+    ASSERT_TRUE(heardStarting("Texas."));
+    const std::size_t onTexas = saidCount();
+    keys({"Return"});  // the overview, read onto the card
+    ASSERT_TRUE(waitFor([&] { return saidCount() > onTexas; }));
+    const std::string overview = speech.saidTexts().back();
+    keys({"ctrl+shift+c"});
+    EXPECT_TRUE(waitFor([&] {
+        const auto said = speech.saidTexts();
+        return std::count(said.begin(), said.end(), overview) == 2;
+    })) << overview;
+    keys({"Tab", "ctrl+f"});
+    EXPECT_TRUE(heardStarting("Type to narrow the list. "));
+
+    const std::size_t before = saidCount();
+    keys({"alt+a"});
+    waitFor([] { return false; }, 1500);
+    EXPECT_EQ(saidCount(), before);
+}
+
+// What a real AT-SPI client reads of the window, one element a line:
+// "depth|role|name|text|states".
+std::vector<std::string> accessibleTree() {
+    const std::string dump = run("/usr/bin/python3", {QStringLiteral(VANTORA_ACCESSIBLE_TREE), "Vantora"});
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < dump.size();) {
+        const std::size_t end = std::min(dump.find('\n', start), dump.size());
+        lines.push_back(dump.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::vector<std::string> fields(const std::string& line) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t bar; (bar = line.find('|', start)) != std::string::npos; start = bar + 1)
+        parts.push_back(line.substr(start, bar - start));
+    parts.push_back(line.substr(start));
+    return parts;
+}
+
+bool holds(const std::vector<std::string>& tree, const std::string& role, const std::string& name,
+           const std::string& text) {
+    return std::any_of(tree.begin(), tree.end(), [&](const std::string& line) {
+        const auto parts = fields(line);
+        return parts.size() == 5 && parts[1] == role && parts[2] == name && (text == "*" || parts[3] == text);
+    });
+}
+
+TEST_F(ProgramWindowTest, AScreenReaderFindsNamedElementsOnly) {
+    keys({"ctrl+2", "t", "e", "x"});
+    ASSERT_TRUE(heard("T E X. Texas. 1 of 1."));
+    const auto tree = accessibleTree();
+    ASSERT_FALSE(tree.empty());
+    EXPECT_TRUE(holds(tree, "frame", "All states and territories. Type to narrow the list", "*"));
+    EXPECT_TRUE(holds(tree, "table", "All states and territories. Type to narrow the list", "*"));
+    EXPECT_TRUE(holds(tree, "table cell", "Texas", "*"));
+    EXPECT_TRUE(holds(tree, "label", "Where you are", "*"));
+    EXPECT_TRUE(holds(tree, "label", "Status", "*"));
+    EXPECT_TRUE(holds(tree, "label", "Capital", "Austin"));
+    EXPECT_TRUE(holds(tree, "label", "Region", "Southwest"));
+    for (const std::string& line : tree) {
+        const auto parts = fields(line);
+        ASSERT_EQ(parts.size(), 5u) << line;
+        // The hidden announcement label is the one element allowed to be empty.
+        if (parts[1] == "notification" || (parts[1].starts_with("table ") && parts[1] != "table cell")) continue;
+        // Known gap: Qt lists an unnamed part of its own table view (the
+        // scroll area's container) among the table's children.
+        if (parts[0] == "5" && parts[1] == "panel") continue;
+        EXPECT_FALSE(parts[2].empty()) << "unnamed: " << line;
+        EXPECT_FALSE(parts[2] == "Capital" && parts[3].empty()) << "a caption of its own: " << line;
+        EXPECT_FALSE(parts[2] == "Card") << "the hidden card is listed: " << line;
+    }
+
+    keys({"Return", "Return"});
+    waitFor([] { return false; }, 1500);
+    EXPECT_TRUE(holds(accessibleTree(), "text", "Card", "*"));
+}
+
+TEST_F(ProgramWindowTest, ClosingTheWindowEndsTheProgram) {
+    run(QStringLiteral(VANTORA_CLOSE_WINDOW), {QString::fromStdString(window)});
+    EXPECT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+}
+
+}  // namespace
+}  // namespace vantora

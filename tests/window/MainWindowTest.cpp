@@ -1,0 +1,159 @@
+#include "WindowFixture.h"
+#include "window/CardTextView.h"
+#include "window/ListModel.h"
+#include "window/ListTable.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace vantora {
+namespace {
+
+using MainWindowTest = testing::WindowTest;
+
+TEST_F(MainWindowTest, StartsOnTheMainMenuWithTheListFocused) {
+    EXPECT_EQ(lastSpoken(), "Vantora. Main menu. Browse by region. 1 of 8.");
+    EXPECT_EQ(window->focusWidget(), &window->listScroll());
+    EXPECT_EQ(window->focusRingTarget(), "list");
+    EXPECT_EQ(window->windowTitle(), "Vantora. Main menu");
+    EXPECT_EQ(window->listModel().rowCount(), 8);
+    EXPECT_EQ(window->listModel().index(0, 0).data().toString(), "Browse by region");
+}
+
+TEST_F(MainWindowTest, TheFilterLineCountsTheMatches) {
+    navigator->openFromMain(Screen::allStates);
+    const QLabel& filter = window->footerFilter();
+    EXPECT_FALSE(filter.isVisibleTo(window.get()));
+    type("rho");
+    EXPECT_EQ(filter.text(), "Filter: rho, 1 match");
+    EXPECT_TRUE(filter.isVisibleTo(window.get()));
+    press(Key::Kind::escape);
+    type("new");
+    EXPECT_EQ(filter.text(), "Filter: new, 4 matches");
+    press(Key::Kind::escape);
+    type("xq");
+    EXPECT_EQ(window->listModel().rowCount(), 0);
+    const auto empty = window->findChildren<QLabel*>();
+    const bool saysNoMatches = std::any_of(empty.begin(), empty.end(), [this](const QLabel* label) {
+        return label->isVisibleTo(window.get()) && label->text() == "No matches for xq";
+    });
+    EXPECT_TRUE(saysNoMatches);
+}
+
+TEST_F(MainWindowTest, KeysInTheListReachTheNavigator) {
+    navigator->openFromMain(Screen::allStates);
+    ListTable& list = window->listScroll();
+    const std::size_t before = spokenCount();
+    QTest::keyClick(&list, Qt::Key_A, Qt::AltModifier);
+    EXPECT_EQ(navigator->menu->filterText(), "");
+    EXPECT_EQ(spokenCount(), before);
+
+    QTest::keyClicks(&list, "rho");
+    EXPECT_EQ(navigator->menu->filterText(), "rho");
+    EXPECT_EQ(window->listModel().rowCount(), 1);
+    QTest::keyClick(&list, Qt::Key_Period, Qt::ControlModifier);
+    EXPECT_EQ(navigator->menu->filterText(), "");
+    EXPECT_EQ(navigator->screen, Screen::allStates);
+    QTest::keyClick(&list, Qt::Key_Period, Qt::ControlModifier);
+    EXPECT_EQ(navigator->screen, Screen::main);
+}
+
+TEST_F(MainWindowTest, ADoubleClickOpensOneScreen) {
+    ListTable& list = window->listScroll();
+    const QPoint onSecondRow = list.visualRect(window->listModel().index(1, 0)).center();
+    // As the X server delivers it: a click, then a press that Qt makes a double click.
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, onSecondRow);
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, onSecondRow);
+    testing::settle();
+    EXPECT_EQ(navigator->screen, Screen::allStates);
+    EXPECT_EQ(navigator->historyDepth(), 1);
+}
+
+TEST_F(MainWindowTest, TheCardIsEnteredAndLeftWithTheRingFollowing) {
+    const std::size_t before = spokenCount();
+    window->perform(Command::readCard);
+    EXPECT_EQ(lastSpoken(), "Nothing on the card yet. Choose a row that reads something out.");
+    EXPECT_EQ(spokenCount(), before + 1);
+    EXPECT_EQ(window->focusRingTarget(), "list");
+
+    openTexas();
+    navigator->handle(Key::of(Key::Kind::enter));  // the overview, read onto the card
+    testing::settle();
+    ASSERT_FALSE(navigator->shownText.empty());
+    for (const auto leave : {Qt::Key_Escape, Qt::Key_Tab, Qt::Key_Backtab}) {
+        window->perform(Command::readCard);
+        ASSERT_TRUE(testing::runUntil([this] { return window->focusRingTarget() == "card"; }));
+        EXPECT_EQ(window->focusWidget(), &window->card());
+        EXPECT_EQ(lastSpoken(), navigator->shownText);
+        QTest::keyClick(&window->card(), leave);
+        EXPECT_TRUE(testing::runUntil([this] { return window->focusRingTarget() == "list"; })) << leave;
+        EXPECT_EQ(window->focusWidget(), &window->listScroll());
+    }
+    QTest::keyClick(&window->listScroll(), Qt::Key_Tab);
+    EXPECT_TRUE(testing::runUntil([this] { return window->focusRingTarget() == "card"; }));
+    window->perform(Command::readCard);
+    EXPECT_TRUE(lastSpoken().starts_with("Back to the list. ")) << lastSpoken();
+    EXPECT_TRUE(testing::runUntil([this] { return window->focusRingTarget() == "list"; }));
+}
+
+TEST_F(MainWindowTest, FindFilterSpeaksWhatIsTyped) {
+    navigator->openFromMain(Screen::allStates);
+    window->perform(Command::findFilter);
+    EXPECT_TRUE(lastSpoken().starts_with("Type to narrow the list. Alabama.")) << lastSpoken();
+    type("tex");
+    window->perform(Command::findFilter);
+    EXPECT_TRUE(lastSpoken().starts_with("Filter: T E X. Texas.")) << lastSpoken();
+}
+
+TEST_F(MainWindowTest, RelabelledRowsKeepTheScrollPosition) {
+    navigator->openFromMain(Screen::allStates);
+    for (int step = 0; step < 40; ++step) navigator->handle(Key::of(Key::Kind::down));
+    testing::settle();
+    const int scrolled = window->listScroll().verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    QSignalSpy resets(&window->listModel(), &QAbstractItemModel::modelReset);
+    window->rowsRelabelled();
+    testing::settle();
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(window->listScroll().verticalScrollBar()->value(), scrolled);
+}
+
+TEST_F(MainWindowTest, CopyPutsTheRowOnTheClipboardAndNothingLeavesItAlone) {
+    QClipboard& clipboard = *QGuiApplication::clipboard();
+    clipboard.setText("kept");
+    QTest::keyClick(&window->listScroll(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard.text(), "Browse by region");
+    EXPECT_EQ(lastSpoken(), "Copied.");
+
+    navigator->openFromMain(Screen::allStates);
+    type("xq");
+    clipboard.setText("kept");
+    const std::size_t before = spokenCount();
+    window->listCopy();
+    EXPECT_EQ(clipboard.text(), "kept");
+    EXPECT_EQ(spokenCount(), before);
+}
+
+TEST_F(MainWindowTest, TheStatusLineShowsEveryLineAndHidesWhenEmpty) {
+    const auto labels = window->findChildren<QLabel*>();
+    const auto status = std::find_if(labels.begin(), labels.end(),
+                                     [](const QLabel* label) { return label->accessibleName() == "Status"; });
+    ASSERT_NE(status, labels.end());
+    EXPECT_EQ((*status)->text(), "Vantora. Main menu. Browse by region. 1 of 8.");
+    EXPECT_TRUE((*status)->isVisibleTo(window.get()));
+    window->speak(Line("", Line::Channel::event));
+    EXPECT_FALSE((*status)->isVisibleTo(window.get()));
+}
+
+TEST_F(MainWindowTest, ClosingTheWindowAsksToQuit) {
+    window->close();
+    EXPECT_EQ(quitRequests, 1);
+    EXPECT_TRUE(window->isVisible());
+}
+
+}  // namespace
+}  // namespace vantora

@@ -1,0 +1,82 @@
+#include "WindowFixture.h"
+
+#include "support/ShippedData.h"
+#include "window/ListTable.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+namespace vantora::testing {
+
+void ensureApplication() {
+    static int argc = 1;
+    static char name[] = "window_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        return new QApplication(argc, argv);
+    }();
+    (void)app;
+}
+
+bool runUntil(const std::function<bool()>& condition, int milliseconds) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > milliseconds) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+void settle() {
+    for (int turn = 0; turn < 5; ++turn) QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+WindowTest::WindowTest() {
+    ensureApplication();
+    settings = std::make_unique<Settings>(scratch.file("settings.json"), false);
+    speaker = std::make_unique<Speaker>(synth, reader, scheduler);
+    sounds = std::make_unique<Sounds>(decoder, output, scheduler);
+    navigator = std::make_unique<Navigator>(shippedData(), *settings);
+    window = std::make_unique<MainWindow>(*navigator, *speaker, *sounds, *settings);
+    window->onQuit = [this] { ++quitRequests; };
+    window->resize(MainWindow::defaultWidth, MainWindow::defaultHeight);
+    window->showAndFocus();
+    navigator->start();
+    runUntil([this] { return window->isActiveWindow() && window->focusRingTarget() == "list"; }, 3000);
+    settle();
+}
+
+WindowTest::~WindowTest() {
+    window.reset();
+    navigator.reset();
+}
+
+void WindowTest::type(const std::string& text) {
+    for (const char c : text) navigator->handle(Key::typed(std::string(1, c)));
+    settle();
+}
+
+void WindowTest::press(Key::Kind kind) {
+    navigator->handle(Key::of(kind));
+    settle();
+}
+
+std::string WindowTest::lastSpoken() const { return synth.handedOver.empty() ? "" : synth.handedOver.back().text; }
+
+QImage WindowTest::picture() const { return window->grab().toImage(); }
+
+QColor WindowTest::colourAt(const QImage& image, const QWidget& widget, QPoint point) const {
+    const QPoint inWindow = widget.mapTo(window.get(), point);
+    const double ratio = image.devicePixelRatio();
+    return image.pixelColor(static_cast<int>(inWindow.x() * ratio), static_cast<int>(inWindow.y() * ratio));
+}
+
+void WindowTest::openTexas() {
+    navigator->openFromMain(Screen::allStates);
+    type("tex");
+    press(Key::Kind::enter);
+}
+
+}  // namespace vantora::testing

@@ -1,0 +1,112 @@
+#include "WindowFixture.h"
+#include "window/CardTextView.h"
+#include "window/ListModel.h"
+#include "window/ListTable.h"
+#include "window/PanelView.h"
+
+#include <QFontMetricsF>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScrollBar>
+
+#include <cmath>
+
+namespace vantora {
+namespace {
+
+class WindowLayoutTest : public testing::WindowTest {
+protected:
+    void setTextSize(int size) {
+        settings->textSize = size;
+        window->applyTheme();
+        testing::settle();
+    }
+    QWidget& root() const { return *window->centralWidget(); }
+    // Lays the content out at a size of its own, below the window's minimum.
+    void layoutAt(int width, int height) {
+        root().resize(width, height);
+        window->layoutAll();
+    }
+    double gutter() const { return window->listScroll().parentWidget()->x(); }
+    std::vector<QLabel*> infoFields() const {
+        const auto found = window->infoBox().findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+        return {found.begin(), found.end()};
+    }
+};
+
+TEST_F(WindowLayoutTest, EveryTextSizeShowsWholeRowsFromTheTopWithTheWholeHint) {
+    navigator->openFromMain(Screen::allStates);
+    navigator->shownText = "A short line read onto the card.";
+    window->refreshTexts();
+    for (int size = 0; size <= 3; ++size) {
+        SCOPED_TRACE(size);
+        setTextSize(size);
+        ASSERT_EQ(root().size(), QSize(MainWindow::defaultWidth, MainWindow::defaultHeight));
+        const ListTable& list = window->listScroll();
+        const double rows = static_cast<double>(list.height()) / window->rowHeight();
+        EXPECT_NEAR(rows, std::round(rows), 0.01);
+        EXPECT_GE(rows, 1);
+        EXPECT_LE(list.geometry().bottom(), window->cardBox().geometry().top());
+        EXPECT_EQ(list.visualRect(window->listModel().index(0, 0)).top(), 0);
+        EXPECT_EQ(list.verticalScrollBar()->value(), 0);
+        EXPECT_LE(list.horizontalHeader()->length(), list.viewport()->width());
+
+        const QLabel& hint = window->footerHint();
+        const QRectF needed = QFontMetricsF(hint.font()).boundingRect(QRectF(0, 0, hint.width(), 1e6),
+                                                                      Qt::TextWordWrap, hint.text());
+        EXPECT_LE(std::ceil(needed.height()), hint.height() + 1);
+    }
+}
+
+TEST_F(WindowLayoutTest, ALongCardLeavesTheListThreeRows) {
+    navigator->openFromMain(Screen::allStates);
+    std::string longText;
+    for (int line = 0; line < 80; ++line) longText += "A long overview that goes on and on, line after line. ";
+    navigator->shownText = longText;
+    for (int size = 0; size <= 3; ++size) {
+        SCOPED_TRACE(size);
+        setTextSize(size);
+        EXPECT_GE(window->listScroll().height(), 3 * window->rowHeight());
+        EXPECT_TRUE(window->card().isVisible());
+        EXPECT_GT(window->cardBox().height(), 0);
+    }
+}
+
+TEST_F(WindowLayoutTest, TheGutterFollowsTheWidthAndThePanelHasAFloor) {
+    layoutAt(600, 620);
+    EXPECT_EQ(gutter(), 12);
+    layoutAt(1200, 620);
+    EXPECT_EQ(gutter(), 20);
+    layoutAt(900, 100);
+    EXPECT_EQ(window->listScroll().parentWidget()->height(), 40);
+    EXPECT_EQ(window->infoBox().height(), 40);
+}
+
+TEST_F(WindowLayoutTest, InformationPairsAreHiddenWhole) {
+    openTexas();
+    const auto fields = infoFields();
+    ASSERT_GE(fields.size(), 9u);
+    std::vector<int> shownAt;
+    for (const int height : {620, 430, 380}) {
+        layoutAt(900, height);
+        int shown = 0;
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            const QLabel& field = *fields[i];
+            if (field.objectName() == "label") {
+                ASSERT_LT(i + 1, fields.size());
+                EXPECT_EQ(field.isVisibleTo(window.get()), fields[i + 1]->isVisibleTo(window.get())) << height;
+            }
+            if (field.isVisibleTo(window.get())) {
+                ++shown;
+                EXPECT_LE(field.geometry().bottom(), window->infoBox().height()) << height;
+            }
+        }
+        EXPECT_TRUE(fields[0]->isVisibleTo(window.get())) << height;
+        shownAt.push_back(shown);
+    }
+    EXPECT_EQ(shownAt[0], static_cast<int>(fields.size()));
+    EXPECT_LT(shownAt[2], shownAt[0]);
+}
+
+}  // namespace
+}  // namespace vantora
