@@ -33,7 +33,7 @@ void DecodeEveryShippedSound(benchmark::State& state) {
         Sounds sounds(decoder, output, scheduler);
         sounds.userDir = "";
         sounds.bundleDir = shippedSounds;
-        sounds.load();
+        sounds.use(sounds.load());
         benchmark::DoNotOptimize(sounds.musicSeconds());
     }
 }
@@ -53,7 +53,7 @@ void ResidentMemoryOfLoadedAndStartedSounds(benchmark::State& state) {
         Sounds sounds(decoder, output, scheduler);
         sounds.userDir = "";
         sounds.bundleDir = shippedSounds;
-        sounds.load();
+        sounds.use(sounds.load());
         const double decoded = residentMegabytes();
         sounds.start();
         const double started = residentMegabytes();

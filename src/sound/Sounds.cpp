@@ -37,40 +37,48 @@ Sounds::~Sounds() {
     if (deviceOpen) closeOutput();
 }
 
-void Sounds::load() {
-    format = AudioFormat{44100, 2};
+Sounds::Library Sounds::load() const {
+    Library found;
     auto byName = effects;
     std::ranges::sort(byName, {}, &Effect::name);
     for (const Effect& effect : byName) {
-        if (auto loaded = loadSound(std::string(effect.file))) {
+        if (auto loaded = loadSound(std::string(effect.file), found)) {
             const std::string name(effect.name);
-            buffers.insert_or_assign(name, std::move(loaded->buffer));
-            soundSources[name] = std::move(loaded->path);
+            found.effects.insert_or_assign(name, std::move(loaded->buffer));
+            found.sources[name] = std::move(loaded->path);
         }
     }
-    if (auto loaded = loadSound(std::string(music))) {
-        musicBuffer = std::move(loaded->buffer);
-        soundSources["music"] = std::move(loaded->path);
+    if (auto loaded = loadSound(std::string(music), found)) {
+        found.music = std::move(loaded->buffer);
+        found.sources["music"] = std::move(loaded->path);
     }
+    return found;
+}
+
+void Sounds::use(Library loaded) {
+    library = std::move(loaded);
+    haveLibrary = true;
+    // The device holds copies of the old sounds: open it again with the new.
+    if (isStarted) restart(true);
 }
 
 // Finds and decodes one sound. A custom file that cannot be used is reported
 // and the program's own sound is used instead; only a sound that cannot be had
 // at all blames the program's sounds.
-std::optional<Sounds::Loaded> Sounds::loadSound(const std::string& file) {
+std::optional<Sounds::Loaded> Sounds::loadSound(const std::string& file, Library& into) const {
     const Location found = locate(file);
     if (!found.path) {
-        bundledFailures.push_back(file);
+        into.failedBundled.push_back(file);
         return std::nullopt;
     }
     if (auto buffer = decode(*found.path)) return Loaded{std::move(*buffer), *found.path};
     if (found.user) {
-        userFailures.push_back(lastComponent(*found.path));
+        into.failedUser.push_back(lastComponent(*found.path));
         if (auto own = locateIn(bundleDir, file, bundledExtensions)) {
             if (auto buffer = decode(*own)) return Loaded{std::move(*buffer), *own};
         }
     }
-    bundledFailures.push_back(file);
+    into.failedBundled.push_back(file);
     return std::nullopt;
 }
 
@@ -92,14 +100,13 @@ std::optional<std::string> Sounds::locateIn(const std::string& dir, const std::s
 }
 
 std::optional<PcmBuffer> Sounds::decode(const std::string& path) const {
-    const AudioFormat target = format.value_or(AudioFormat{});
-    auto buffer = decoder.decode(path, target);
-    if (!buffer || buffer->format != target || buffer->frames() == 0) return std::nullopt;
+    auto buffer = decoder.decode(path, format);
+    if (!buffer || buffer->format != format || buffer->frames() == 0) return std::nullopt;
     return buffer;
 }
 
 void Sounds::start(double fadeIn) {
-    if (isStarted || startRetryTimer != 0 || !format) return;
+    if (isStarted || startRetryTimer != 0 || !haveLibrary) return;
     if (openOutput()) {
         startSucceeded(fadeIn);
         return;
@@ -125,13 +132,13 @@ void Sounds::startSucceeded(double fadeIn) {
 bool Sounds::openOutput() {
     if (!output.open()) return false;
     deviceOpen = true;
-    for (const auto& [name, buffer] : buffers) {
+    for (const auto& [name, buffer] : library.effects) {
         const auto id = output.upload(buffer);
         if (!id) return closeOutput(), false;
         uploaded[name] = *id;
     }
-    if (musicBuffer) {
-        musicUploaded = output.upload(*musicBuffer);
+    if (library.music) {
+        musicUploaded = output.upload(*library.music);
         if (!musicUploaded) return closeOutput(), false;
     }
     musicPlayer = output.addPlayer();
@@ -167,17 +174,17 @@ void Sounds::applyGains() {
 
 void Sounds::play(std::string_view name) {
     if (!isStarted) return;
-    const auto buffer = buffers.find(std::string(name));
-    if (buffer == buffers.end()) return;
+    if (!library.effects.contains(std::string(name))) return;
     if (!deviceOpen && openOutput()) {
         cancelTimer(restartRetryTimer);
         startMusic();
     }
-    if (effectPlayers.empty()) return;
+    const auto buffer = uploaded.find(std::string(name));
+    if (effectPlayers.empty() || buffer == uploaded.end()) return;
     const auto player = effectPlayers[nextPlayer % effectPlayers.size()];
     nextPlayer = (nextPlayer + 1) % effectPlayers.size();
     output.stop(player);
-    output.play(player, uploaded.at(buffer->first), false);
+    output.play(player, buffer->second, false);
 }
 
 void Sounds::fade(double target, double seconds) {
@@ -250,7 +257,7 @@ void Sounds::setMusicVolume(double volume) {
 
 std::vector<std::string> Sounds::effectNames() const {
     std::vector<std::string> names;
-    for (const auto& entry : buffers) names.push_back(entry.first);
+    for (const auto& entry : library.effects) names.push_back(entry.first);
     return names;
 }
 

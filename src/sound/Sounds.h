@@ -53,14 +53,36 @@ public:
         bool user = false;
     };
 
-    // The decoder is used by load() (on a background thread); the output and
+    // What loading found: the decoded sounds, where each came from, and the
+    // files that could not be used. Made on a worker, taken over by use().
+    struct Library {
+        std::map<std::string, PcmBuffer> effects;
+        std::optional<PcmBuffer> music;
+        // File names (with extension) of custom sounds that could not be used.
+        std::vector<std::string> failedUser;
+        // File names (without extension) of sounds that could not be had at all.
+        std::vector<std::string> failedBundled;
+        // Where each loaded sound came from, by effect name and "music".
+        std::map<std::string, std::string> sources;
+    };
+
+    // Every sound is converted to this format once, when it is loaded.
+    static constexpr AudioFormat format{44100, 2};
+
+    // The decoder is used by load(), which may run on a worker; the output and
     // the scheduler only on the main thread. All three must outlive this object.
     Sounds(SoundDecoder& decoder, AudioOutput& output, Scheduler& scheduler);
     ~Sounds();
     Sounds(const Sounds&) = delete;
     Sounds& operator=(const Sounds&) = delete;
 
-    void load();
+    // Finds and decodes every sound. Touches nothing of this object but the
+    // decoder and the two folders (which must not change meanwhile), so it may
+    // run on a worker while the main thread plays.
+    Library load() const;
+    // Main thread: takes over what load() found. After start() the device is
+    // opened afresh with the new sounds and the music starts again.
+    void use(Library loaded);
     void start(double fadeIn = 1.2);
     void play(std::string_view name);
     void fade(double target, double seconds);
@@ -74,20 +96,18 @@ public:
     double musicFade() const { return fadeFactor; }
 
     std::vector<std::string> effectNames() const;
-    bool hasMusic() const { return musicBuffer.has_value(); }
-    double musicSeconds() const { return musicBuffer ? musicBuffer->seconds() : 0; }
+    bool hasMusic() const { return library.music.has_value(); }
+    double musicSeconds() const { return library.music ? library.music->seconds() : 0; }
     bool isRunning() const;
     bool started() const { return isStarted; }
 
     Location locate(const std::string& file) const;
     std::optional<PcmBuffer> decode(const std::string& path) const;
 
-    // File names (with extension) of custom sounds that could not be used.
-    const std::vector<std::string>& failedUser() const { return userFailures; }
-    // File names (without extension) of sounds that could not be had at all.
-    const std::vector<std::string>& failedBundled() const { return bundledFailures; }
-    // Where each loaded sound came from, by effect name and "music".
-    const std::map<std::string, std::string>& sources() const { return soundSources; }
+    // What the sounds in use came from and what failed, as in Library.
+    const std::vector<std::string>& failedUser() const { return library.failedUser; }
+    const std::vector<std::string>& failedBundled() const { return library.failedBundled; }
+    const std::map<std::string, std::string>& sources() const { return library.sources; }
 
     std::string userDir;
     std::string bundleDir;
@@ -99,7 +119,7 @@ private:
         PcmBuffer buffer;
         std::string path;
     };
-    std::optional<Loaded> loadSound(const std::string& file);
+    std::optional<Loaded> loadSound(const std::string& file, Library& into) const;
     std::optional<std::string> locateIn(const std::string& dir, const std::string& file,
                                         std::span<const std::string_view> extensions) const;
 
@@ -117,12 +137,8 @@ private:
     AudioOutput& output;
     Scheduler& scheduler;
 
-    std::optional<AudioFormat> format;
-    std::map<std::string, PcmBuffer> buffers;
-    std::optional<PcmBuffer> musicBuffer;
-    std::vector<std::string> userFailures;
-    std::vector<std::string> bundledFailures;
-    std::map<std::string, std::string> soundSources;
+    Library library;
+    bool haveLibrary = false;
 
     // What the open device holds; made anew each time it opens.
     bool deviceOpen = false;

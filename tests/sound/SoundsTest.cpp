@@ -8,6 +8,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <future>
+
 namespace vantora {
 namespace {
 
@@ -33,7 +35,7 @@ protected:
         for (const char* file : ownFiles) SoundFolders::write(folders.bundle(), std::string(file) + ".m4a", "sound");
     }
     void loadAndStart() {
-        sounds.load();
+        sounds.use(sounds.load());
         sounds.start();
     }
     AudioOutput::PlayerId musicPlayer() const { return output.playerOrder().at(0); }
@@ -111,7 +113,7 @@ TEST_F(SoundsTest, LoadSortsOutCustomAndOwnFailures) {
         Sounds fresh(decoder, output, scheduler);
         fresh.userDir = scratch.user();
         fresh.bundleDir = scratch.bundle();
-        fresh.load();
+        fresh.use(fresh.load());
         EXPECT_EQ(fresh.failedUser(), c.failedUser) << c.what;
         EXPECT_EQ(fresh.failedBundled(), c.failedBundled) << c.what;
         const auto wrong = fresh.sources().find("wrong");
@@ -128,13 +130,61 @@ TEST_F(SoundsTest, LoadSortsOutCustomAndOwnFailures) {
 
 TEST_F(SoundsTest, LoadsEveryEffectByNameAndTheMusic) {
     shipEverything();
-    sounds.load();
+    sounds.use(sounds.load());
     EXPECT_THAT(sounds.effectNames(), ElementsAre("back", "correct", "edge", "move", "open", "select", "wrong"));
     EXPECT_EQ(sounds.sources().at("move"), folders.bundle() + "/menu_move.m4a");
     EXPECT_EQ(sounds.sources().at("music"), folders.bundle() + "/music_main_theme.m4a");
     EXPECT_DOUBLE_EQ(sounds.musicSeconds(), 5.0 / 44100);
     EXPECT_THAT(sounds.failedUser(), IsEmpty());
     EXPECT_THAT(sounds.failedBundled(), IsEmpty());
+}
+
+TEST_F(SoundsTest, LoadingChangesNothingUntilTheSoundsAreTakenOver) {
+    shipEverything();
+    const Sounds::Library loaded = sounds.load();
+    EXPECT_EQ(loaded.effects.size(), Sounds::effects.size());
+    EXPECT_TRUE(loaded.music.has_value());
+    EXPECT_EQ(loaded.sources.size(), Sounds::effects.size() + 1);
+    EXPECT_THAT(sounds.effectNames(), IsEmpty());
+    EXPECT_FALSE(sounds.hasMusic());
+    EXPECT_THAT(sounds.sources(), IsEmpty());
+    sounds.start();
+    EXPECT_EQ(output.openAttempts, 0) << "nothing to play before the sounds are taken over";
+    sounds.use(loaded);
+    sounds.start();
+    EXPECT_TRUE(sounds.isRunning());
+}
+
+// The user changes the custom folder, or a missing sound is put back, and the
+// sounds are loaded again on a worker while the program plays.
+TEST_F(SoundsTest, LoadingAgainAfterStartSwapsTheNewSoundsIn) {
+    for (const char* file : ownFiles) {
+        if (std::string(file) != "edge") SoundFolders::write(folders.bundle(), std::string(file) + ".m4a", "sound");
+    }
+    loadAndStart();
+    ASSERT_THAT(sounds.failedBundled(), ElementsAre("edge"));
+    scheduler.advance(0.6);
+
+    SoundFolders::write(folders.bundle(), "edge.m4a", "sound");
+    SoundFolders::write(folders.user(), "menu_move.wav", "a longer custom sound");
+    auto loading = std::async(std::launch::async, [this] { return sounds.load(); });
+    for (int i = 0; i < 50; ++i) sounds.play("move");
+    ASSERT_NO_THROW(sounds.use(loading.get()));
+
+    EXPECT_THAT(sounds.failedBundled(), IsEmpty());
+    EXPECT_EQ(sounds.sources().at("move"), folders.user() + "/menu_move.wav");
+    EXPECT_TRUE(sounds.isRunning());
+    EXPECT_FLOAT_EQ(musicGain(), static_cast<float>(0.35 * 0.5)) << "the music goes on at its fade";
+    output.log.clear();
+    ASSERT_NO_THROW(sounds.play("edge"));
+    sounds.play("move");
+    ASSERT_EQ(output.log.size(), 4u);
+    const auto played = [&](std::size_t entry) {
+        const std::string& line = output.log.at(entry);
+        return output.buffers.at(static_cast<AudioOutput::BufferId>(std::stoul(line.substr(line.rfind(' ') + 1))));
+    };
+    EXPECT_EQ(played(1), 5u);
+    EXPECT_EQ(played(3), std::string("a longer custom sound").size());
 }
 
 TEST_F(SoundsTest, StartLoopsTheMusicAndFadesItInOverTwentyFourTicks) {
@@ -159,7 +209,7 @@ TEST_F(SoundsTest, StartLoopsTheMusicAndFadesItInOverTwentyFourTicks) {
 
 TEST_F(SoundsTest, FadeTakesTwentyStepsPerSecondAndAtLeastOne) {
     shipEverything();
-    sounds.load();
+    sounds.use(sounds.load());
     sounds.start(0);
     scheduler.advance(0);
     ASSERT_DOUBLE_EQ(sounds.musicFade(), 1.0);
@@ -226,7 +276,7 @@ TEST_F(SoundsTest, EffectsTakeThePlayersInTurnAndTheSeventhCutsOffTheFirst) {
 
 TEST_F(SoundsTest, PlayDoesNothingBeforeStartOrForAnUnknownName) {
     shipEverything();
-    sounds.load();
+    sounds.use(sounds.load());
     sounds.play("move");
     EXPECT_EQ(output.openAttempts, 0);
     sounds.start();
@@ -257,7 +307,7 @@ TEST_F(SoundsTest, StartRetriesOnceHalfASecondLater) {
         fresh.bundleDir = folders.bundle();
         int lost = 0;
         fresh.onSoundLost.add([&lost] { ++lost; });
-        fresh.load();
+        fresh.use(fresh.load());
         fresh.start();
         EXPECT_FALSE(fresh.started());
         scheduler.advance(0.49);

@@ -2,8 +2,10 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
@@ -11,16 +13,24 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 namespace vantora {
 
 namespace {
 
+const QString busService = QStringLiteral("org.a11y.Bus");
+const QString busPath = QStringLiteral("/org/a11y/bus");
 const QString registryService = QStringLiteral("org.a11y.atspi.Registry");
 const QString rootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
 const QString accessibleInterface = QStringLiteral("org.a11y.atspi.Accessible");
-const QString statusService = QStringLiteral("org.a11y.Bus");
-const QString statusPath = QStringLiteral("/org/a11y/bus");
+const QString objectEventInterface = QStringLiteral("org.a11y.atspi.Event.Object");
+const QString childrenChangedSignal = QStringLiteral("ChildrenChanged");
+const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+
+// A desktop runs a few dozen accessible applications; a registry that lists
+// more is not believed beyond this many.
+constexpr std::size_t maxApplications = 1000;
 
 const QString announcementName = QStringLiteral("vantora-announcement");
 
@@ -41,32 +51,46 @@ QAccessibleInterface* announcementFactory(const QString&, QObject* object) {
     return new NotificationAccessible(label);
 }
 
-struct Child {
+// An application as the registry names it: its bus name and its root object.
+struct Application {
     QString service;
-    QDBusObjectPath path;
+    QString path;
 };
 
+bool isArgument(const QVariant& value) { return value.metaType() == QMetaType::fromType<QDBusArgument>(); }
+
+// Reads one (so) reference; false when the argument holds anything else.
+bool readApplication(const QDBusArgument& argument, Application& application) {
+    if (argument.currentSignature() != QStringLiteral("(so)")) return false;
+    QDBusObjectPath path;
+    argument.beginStructure();
+    argument >> application.service >> path;
+    argument.endStructure();
+    application.path = path.path();
+    return !application.service.isEmpty();
+}
+
 // Reads the registry's list of applications, a(so).
-std::vector<Child> readChildren(const QDBusMessage& reply) {
-    std::vector<Child> children;
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return children;
+std::vector<Application> readApplications(const QDBusMessage& reply) {
+    std::vector<Application> applications;
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return applications;
+    if (!isArgument(reply.arguments().first())) return applications;
     const auto argument = reply.arguments().first().value<QDBusArgument>();
+    if (argument.currentSignature() != QStringLiteral("a(so)")) return applications;
     argument.beginArray();
-    while (!argument.atEnd()) {
-        Child child;
-        argument.beginStructure();
-        argument >> child.service >> child.path;
-        argument.endStructure();
-        children.push_back(child);
+    while (!argument.atEnd() && applications.size() < maxApplications) {
+        Application application;
+        if (readApplication(argument, application)) applications.push_back(application);
     }
     argument.endArray();
-    return children;
+    return applications;
 }
 
 }  // namespace
 
-AtspiScreenReader::AtspiScreenReader(QWidget* host, QStringList names, int intervalMilliseconds)
-    : screenReaders(std::move(names)) {
+AtspiScreenReader::AtspiScreenReader(QWidget* host, QStringList names, int pollMilliseconds)
+    : screenReaders(std::move(names)),
+      busWatcher(busService, QDBusConnection::sessionBus(), QDBusServiceWatcher::WatchForOwnerChange) {
     static const bool installed = [] {
         QAccessible::installFactory(announcementFactory);
         return true;
@@ -78,35 +102,15 @@ AtspiScreenReader::AtspiScreenReader(QWidget* host, QStringList names, int inter
         label->setGeometry(0, 0, 1, 1);
         label->hide();
     }
-    connect(&timer, &QTimer::timeout, this, [this] { check(); });
-    timer.start(intervalMilliseconds);
-    followStatus();
-    check();
-}
-
-void AtspiScreenReader::followStatus() {
-    QDBusConnection::sessionBus().connect(statusService, statusPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                          QStringLiteral("PropertiesChanged"), this,
-                                          SLOT(statusChanged(QString, QVariantMap, QStringList)));
-}
-
-void AtspiScreenReader::statusChanged(const QString& interfaceName, const QVariantMap& properties,
-                                      const QStringList& /*invalidated*/) {
-    if (interfaceName != QStringLiteral("org.a11y.Status")) return;
-    if (!properties.contains(QStringLiteral("ScreenReaderEnabled")) && !properties.contains(QStringLiteral("IsEnabled"))) {
-        return;
-    }
-    // The setting only hints: a screen reader is being started or stopped.
-    // Look at what is on the bus now, and again once a look under way ends.
-    if (busy) {
-        checkAgain = true;
-        return;
-    }
-    check();
+    connect(&busWatcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString&, const QString&, const QString& newOwner) { busOwnerChanged(newOwner); });
+    connect(&timer, &QTimer::timeout, this, [this] { poll(); });
+    timer.start(pollMilliseconds);
+    connectAccessibilityBus();
 }
 
 AtspiScreenReader::~AtspiScreenReader() {
-    if (haveBus) QDBusConnection::disconnectFromBus(QStringLiteral("vantora-accessibility"));
+    if (!connectionName.isEmpty()) QDBusConnection::disconnectFromBus(connectionName);
 }
 
 void AtspiScreenReader::announce(const std::string& text, int /*priority*/) {
@@ -119,78 +123,182 @@ void AtspiScreenReader::announce(const std::string& text, int /*priority*/) {
     label->show();
 }
 
-void AtspiScreenReader::check() {
-    if (busy) return;
-    busy = true;
-    if (!haveBus) {
+// The bus launcher left or came: whatever was known of the old bus is void.
+void AtspiScreenReader::busOwnerChanged(const QString& newOwner) {
+    dropAccessibilityBus();
+    if (!newOwner.isEmpty()) connectAccessibilityBus();
+}
+
+void AtspiScreenReader::poll() {
+    if (connecting) return;
+    if (!accessibilityBus.isConnected()) {
+        dropAccessibilityBus();
         connectAccessibilityBus();
         return;
     }
-    askRegistry();
+    lookAtEveryApplication();
 }
 
+// Asking the launcher for the address also starts the bus when none runs.
 void AtspiScreenReader::connectAccessibilityBus() {
-    auto message = QDBusMessage::createMethodCall(statusService, statusPath, statusService, QStringLiteral("GetAddress"));
-    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(message, 1000), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
+    connecting = true;
+    const auto asked = generation;
+    auto message = QDBusMessage::createMethodCall(busService, busPath, busService, QStringLiteral("GetAddress"));
+    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(message, callTimeout), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, asked] {
         watcher->deleteLater();
+        if (asked != generation) return;
+        connecting = false;
         QDBusPendingReply<QString> reply = *watcher;
-        if (reply.isError() || reply.value().isEmpty()) {
-            settle(false);
-            return;
-        }
-        accessibilityBus = QDBusConnection::connectToBus(reply.value(), QStringLiteral("vantora-accessibility"));
-        haveBus = accessibilityBus.isConnected();
-        if (!haveBus) {
-            settle(false);
-            return;
-        }
-        askRegistry();
+        busAddressArrived(reply.isError() ? QString() : reply.value());
     });
 }
 
-void AtspiScreenReader::askRegistry() {
+void AtspiScreenReader::busAddressArrived(const QString& address) {
+    if (address.isEmpty()) return;
+    // Each connection gets a name of its own: Qt hands out the existing
+    // connection for a name already in use, even one to a bus that is gone.
+    connectionName = QStringLiteral("vantora-accessibility-%1-%2")
+                         .arg(reinterpret_cast<quintptr>(this))
+                         .arg(generation);
+    accessibilityBus = QDBusConnection::connectToBus(address, connectionName);
+    if (!accessibilityBus.isConnected()) {
+        dropAccessibilityBus();
+        return;
+    }
+    accessibilityBus.connect(registryService, rootPath, objectEventInterface, childrenChangedSignal, this,
+                             SLOT(childrenChanged(QDBusMessage)));
+    lookAtEveryApplication();
+}
+
+void AtspiScreenReader::dropAccessibilityBus() {
+    if (!own.isEmpty()) ownLeftWithOldBus = true;
+    ++generation;
+    connecting = false;
+    looking = false;
+    lookAgain = false;
+    following = false;
+    asking.clear();
+    if (!connectionName.isEmpty()) {
+        accessibilityBus = QDBusConnection(QString());
+        QDBusConnection::disconnectFromBus(connectionName);
+        connectionName.clear();
+    }
+    settle({});
+}
+
+void AtspiScreenReader::lookAtEveryApplication() {
+    if (looking) {
+        lookAgain = true;
+        return;
+    }
+    looking = true;
+    const auto asked = generation;
     auto message =
         QDBusMessage::createMethodCall(registryService, rootPath, accessibleInterface, QStringLiteral("GetChildren"));
-    auto* watcher = new QDBusPendingCallWatcher(accessibilityBus.asyncCall(message, 1000), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
+    auto* watcher = new QDBusPendingCallWatcher(accessibilityBus.asyncCall(message, callTimeout), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, asked] {
         watcher->deleteLater();
-        const auto children = readChildren(watcher->reply());
-        if (children.empty()) {
-            settle(false);
+        if (asked != generation) return;
+        const auto applications = readApplications(watcher->reply());
+        if (applications.empty()) {
+            lookDone({});
             return;
         }
-        // Ask every application its name; the answer is in when all replied.
-        auto remaining = std::make_shared<std::size_t>(children.size());
-        auto found = std::make_shared<bool>(false);
-        for (const Child& child : children) {
-            auto ask = QDBusMessage::createMethodCall(child.service, child.path.path(),
-                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("Get"));
-            ask << accessibleInterface << QStringLiteral("Name");
-            auto* nameWatcher = new QDBusPendingCallWatcher(accessibilityBus.asyncCall(ask, 1000), this);
-            connect(nameWatcher, &QDBusPendingCallWatcher::finished, this, [this, nameWatcher, remaining, found] {
-                nameWatcher->deleteLater();
-                QDBusPendingReply<QDBusVariant> reply = *nameWatcher;
-                if (!reply.isError() && screenReaders.contains(reply.value().variant().toString(), Qt::CaseInsensitive)) {
-                    *found = true;
-                }
-                if (--*remaining == 0) settle(*found);
-            });
+        // The answer is in when every application has replied.
+        auto remaining = std::make_shared<std::size_t>(applications.size());
+        auto found = std::make_shared<Found>();
+        for (const Application& application : applications) {
+            askWhatItIs(application.service, application.path,
+                        [this, remaining, found, service = application.service](Kind kind) {
+                            if (kind == Kind::screenReader) found->readers.insert(service);
+                            if (kind == Kind::own) found->own = service;
+                            if (--*remaining == 0) lookDone(std::move(*found));
+                        });
         }
     });
 }
 
-void AtspiScreenReader::settle(bool present) {
-    busy = false;
-    if (present != running) {
-        running = present;
-        if (changed) changed();
+void AtspiScreenReader::lookDone(Found found) {
+    looking = false;
+    // Applications came or went while looking: the list may be stale.
+    if (lookAgain) {
+        lookAgain = false;
+        lookAtEveryApplication();
+        return;
     }
-    if (checkAgain) {
-        checkAgain = false;
-        check();
+    following = true;
+    settle(std::move(found));
+}
+
+void AtspiScreenReader::childrenChanged(const QDBusMessage& message) {
+    const auto arguments = message.arguments();
+    if (arguments.size() < 4 || arguments.at(3).metaType() != QMetaType::fromType<QDBusVariant>()) return;
+    const QVariant reference = arguments.at(3).value<QDBusVariant>().variant();
+    Application application;
+    if (!isArgument(reference) || !readApplication(reference.value<QDBusArgument>(), application)) return;
+    if (looking) lookAgain = true;
+    const QString operation = arguments.at(0).toString();
+    if (operation.startsWith(QStringLiteral("remove"))) {
+        asking.erase(application.service);
+        Found now{readers, own};
+        now.readers.erase(application.service);
+        if (now.own == application.service) now.own.clear();
+        settle(std::move(now));
+    } else if (operation.startsWith(QStringLiteral("add")) && asking.size() < maxApplications) {
+        asking.insert(application.service);
+        askWhatItIs(application.service, application.path, [this, service = application.service](Kind kind) {
+            // An application removed before it answered stays removed.
+            if (asking.erase(service) == 0 || kind == Kind::other) return;
+            Found now{readers, own};
+            if (kind == Kind::screenReader) now.readers.insert(service);
+            if (kind == Kind::own) now.own = service;
+            settle(std::move(now));
+        });
     }
+}
+
+// Asks an application its name, and the bus which process it is.
+void AtspiScreenReader::askWhatItIs(const QString& service, const QString& path, std::function<void(Kind)> answer) {
+    auto name = QDBusMessage::createMethodCall(service, path, propertiesInterface, QStringLiteral("Get"));
+    name << accessibleInterface << QStringLiteral("Name");
+    auto process = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                  QStringLiteral("/org/freedesktop/DBus"),
+                                                  QStringLiteral("org.freedesktop.DBus"),
+                                                  QStringLiteral("GetConnectionUnixProcessID"));
+    process << service;
+    const auto asked = generation;
+    auto* nameWatcher = new QDBusPendingCallWatcher(accessibilityBus.asyncCall(name, callTimeout), this);
+    auto* processWatcher = new QDBusPendingCallWatcher(accessibilityBus.asyncCall(process, callTimeout), this);
+    auto remaining = std::make_shared<int>(2);
+    auto kind = std::make_shared<Kind>(Kind::other);
+    auto shared = std::make_shared<std::function<void(Kind)>>(std::move(answer));
+    const auto arrived = [this, asked, remaining, kind, shared] {
+        if (--*remaining == 0 && asked == generation) (*shared)(*kind);
+    };
+    connect(nameWatcher, &QDBusPendingCallWatcher::finished, this, [this, nameWatcher, kind, arrived] {
+        nameWatcher->deleteLater();
+        QDBusPendingReply<QDBusVariant> reply = *nameWatcher;
+        const bool isReader =
+            !reply.isError() && screenReaders.contains(reply.value().variant().toString(), Qt::CaseInsensitive);
+        if (isReader && *kind == Kind::other) *kind = Kind::screenReader;
+        arrived();
+    });
+    connect(processWatcher, &QDBusPendingCallWatcher::finished, this, [processWatcher, kind, arrived] {
+        processWatcher->deleteLater();
+        QDBusPendingReply<uint> reply = *processWatcher;
+        if (!reply.isError() && reply.value() == QCoreApplication::applicationPid()) *kind = Kind::own;
+        arrived();
+    });
+}
+
+void AtspiScreenReader::settle(Found found) {
+    readers = std::move(found.readers);
+    own = std::move(found.own);
+    const bool present = !readers.empty() && (!own.isEmpty() || !ownLeftWithOldBus);
+    if (present == running) return;
+    running = present;
+    if (changed) changed();
 }
 
 }  // namespace vantora

@@ -65,7 +65,7 @@ protected:
     // Starts with the music silent and every fade done, so that what comes
     // out is the effects alone.
     void startEffectsOnly() {
-        sounds.load();
+        sounds.use(sounds.load());
         sounds.setMusicVolume(0);
         sounds.start(0);
         scheduler.advance(0);
@@ -85,7 +85,7 @@ protected:
 };
 
 TEST_F(SoundsPlaybackTest, TheProgramsOwnSoundsAllLoad) {
-    sounds.load();
+    sounds.use(sounds.load());
     EXPECT_THAT(sounds.effectNames(), ElementsAre("back", "correct", "edge", "move", "open", "select", "wrong"));
     ASSERT_TRUE(sounds.hasMusic());
     EXPECT_NEAR(sounds.musicSeconds(), 91, 1.5);
@@ -99,7 +99,7 @@ TEST_F(SoundsPlaybackTest, TheProgramsOwnSoundsAllLoad) {
 }
 
 TEST_F(SoundsPlaybackTest, EffectsAreShortAndLeaveHeadroom) {
-    sounds.load();
+    sounds.use(sounds.load());
     for (const auto& name : sounds.effectNames()) {
         const PcmBuffer effect = decoded(name);
         EXPECT_GE(effect.seconds(), 0.03) << name;
@@ -173,7 +173,7 @@ TEST_F(SoundsPlaybackTest, AMissingOwnSoundIsReportedAndStaysSilent) {
 }
 
 TEST_F(SoundsPlaybackTest, PlayBeforeStartOrWithAnUnknownNameDoesNothing) {
-    sounds.load();
+    sounds.use(sounds.load());
     sounds.play("move");
     EXPECT_FALSE(output.connected());
     sounds.setMusicVolume(0);
@@ -205,7 +205,7 @@ TEST_F(SoundsPlaybackTest, TheSeventhEffectTakesOverTheFirstPlayer) {
 }
 
 TEST_F(SoundsPlaybackTest, TheMusicFadesInOverOnePointTwoSeconds) {
-    sounds.load();
+    sounds.use(sounds.load());
     sounds.setMusicVolume(1);
     sounds.start();
     const PcmBuffer music = decoded("music");
@@ -224,7 +224,7 @@ TEST_F(SoundsPlaybackTest, TheMusicFadesInOverOnePointTwoSeconds) {
 }
 
 TEST_F(SoundsPlaybackTest, TheMusicLoopsWithoutASeam) {
-    sounds.load();
+    sounds.use(sounds.load());
     sounds.setMusicVolume(1);
     sounds.start(0);
     scheduler.advance(0);
@@ -251,7 +251,7 @@ TEST_F(SoundsPlaybackTest, TheMusicLoopsWithoutASeam) {
 }
 
 TEST_F(SoundsPlaybackTest, AShortFadeIsOneStep) {
-    sounds.load();
+    sounds.use(sounds.load());
     sounds.start();
     scheduler.advance(1.2);
     ASSERT_EQ(sounds.musicFade(), 1.0);
@@ -262,7 +262,7 @@ TEST_F(SoundsPlaybackTest, AShortFadeIsOneStep) {
 }
 
 TEST_F(SoundsPlaybackTest, AfterADeviceChangeTheMusicPlaysAgain) {
-    sounds.load();
+    sounds.use(sounds.load());
     sounds.setMusicVolume(1);
     sounds.start(0);
     scheduler.advance(0);
@@ -287,7 +287,7 @@ TEST(SoundsOnASystemDevice, RunsAndComesBackAfterADeviceChange) {
     sounds.bundleDir = shippedSounds;
     int lost = 0;
     sounds.onSoundLost.add([&lost] { ++lost; });
-    sounds.load();
+    sounds.use(sounds.load());
     sounds.start();
     ASSERT_TRUE(sounds.isRunning());
     scheduler.advance(2);
@@ -312,7 +312,7 @@ TEST_P(CustomKindTest, DecodesFromTheCustomFolder) {
     Sounds sounds(decoder, output, scheduler);
     sounds.userDir = folders.user();
     sounds.bundleDir = folders.bundle();
-    sounds.load();
+    sounds.use(sounds.load());
     EXPECT_EQ(sounds.sources().at("edge"), path);
     EXPECT_THAT(sounds.failedUser(), IsEmpty());
     const auto buffer = sounds.decode(path);

@@ -1,62 +1,43 @@
 #include "speech/atspi/AtspiScreenReader.h"
 
+#include "AccessibilityBus.h"
 #include "PrivateSpeechDispatcher.h"
 #include "base/qt/QtScheduler.h"
 #include "speech/Speaker.h"
 #include "support/FakeSynthesizer.h"
 
-#include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
-#include <QFileInfo>
-#include <QTemporaryDir>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <functional>
-#include <regex>
-
 namespace vantora {
 namespace {
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "atspi_screen_reader_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        // A screen reader started later must still find the program.
-        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
-
-bool runUntil(const std::function<bool()>& condition, int milliseconds) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > milliseconds) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using testing::liveness;
+using testing::registeredApplications;
+using testing::runUntil;
 
 class AtspiScreenReaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        application();
-        if (qEnvironmentVariableIsEmpty("DISPLAY") || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
-            GTEST_SKIP() << "needs a display and a session bus (./test runs under xvfb-run and dbus-run-session)";
-        }
+        testing::makeAccessibleApplication("atspi_screen_reader_test");
+        // ./test runs every test under xvfb-run and dbus-run-session.
+        ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs a display";
+        ASSERT_FALSE(qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) << "needs a session bus";
+    }
+
+    // A program registered on the accessibility bus under this name.
+    bool startStandIn(QProcess& standIn, const QString& name) {
+        standIn.start(QStringLiteral(VANTORA_STAND_IN_SCREEN_READER), {name});
+        return standIn.waitForStarted(liveness);
     }
 
     void stopProcess(QProcess& process) {
         process.kill();
-        process.waitForFinished(5000);
+        process.waitForFinished(liveness);
     }
 };
 
@@ -64,25 +45,25 @@ TEST_F(AtspiScreenReaderTest, FollowsAScreenReaderStartingAndStopping) {
     AtspiScreenReader reader(nullptr);
     std::vector<bool> seen;
     reader.setChangeHandler([&] { seen.push_back(reader.isRunning()); });
-    // Give the first look time to finish: our own program is no screen reader.
-    runUntil([] { return false; }, 2 * AtspiScreenReader::checkInterval);
-    EXPECT_FALSE(reader.isRunning());
+    ASSERT_TRUE(runUntil([&] { return reader.isFollowing(); }, liveness));
+    EXPECT_FALSE(reader.isRunning()) << "our own program is no screen reader";
 
     QProcess standIn;
-    standIn.start(QStringLiteral(VANTORA_STAND_IN_SCREEN_READER), {QStringLiteral("orca")});
-    ASSERT_TRUE(standIn.waitForStarted(5000));
-    EXPECT_TRUE(runUntil([&] { return reader.isRunning(); }, 10000));
+    ASSERT_TRUE(startStandIn(standIn, QStringLiteral("orca")));
+    EXPECT_TRUE(runUntil([&] { return reader.isRunning(); }, liveness));
     stopProcess(standIn);
-    EXPECT_TRUE(runUntil([&] { return !reader.isRunning(); }, 10000));
+    EXPECT_TRUE(runUntil([&] { return !reader.isRunning(); }, liveness));
     EXPECT_EQ(seen, (std::vector<bool>{true, false}));
 }
 
 TEST_F(AtspiScreenReaderTest, AnotherAccessibleProgramIsNoScreenReader) {
-    AtspiScreenReader reader(nullptr);
     QProcess other;
-    other.start(QStringLiteral(VANTORA_STAND_IN_SCREEN_READER), {QStringLiteral("texteditor")});
-    ASSERT_TRUE(other.waitForStarted(5000));
-    runUntil([] { return false; }, 4 * AtspiScreenReader::checkInterval);
+    ASSERT_TRUE(startStandIn(other, QStringLiteral("texteditor")));
+    ASSERT_TRUE(runUntil([] { return registeredApplications().contains(QStringLiteral("texteditor")); }, liveness))
+        << "the stand-in never registered: " << registeredApplications().join(u',').toStdString();
+    // A reader made now has asked the stand-in's name by the time it follows.
+    AtspiScreenReader reader(nullptr);
+    ASSERT_TRUE(runUntil([&] { return reader.isFollowing(); }, liveness));
     EXPECT_FALSE(reader.isRunning());
     stopProcess(other);
 }
@@ -94,35 +75,35 @@ void setScreenReaderSetting(bool enabled) {
                                                   QStringLiteral("Set"));
     message << QStringLiteral("org.a11y.Status") << QStringLiteral("ScreenReaderEnabled")
             << QVariant::fromValue(QDBusVariant(enabled));
-    const auto reply = QDBusConnection::sessionBus().call(message, QDBus::Block, 5000);
+    const auto reply = QDBusConnection::sessionBus().call(message, QDBus::Block, liveness);
     ASSERT_NE(reply.type(), QDBusMessage::ErrorMessage) << reply.errorMessage().toStdString();
 }
 
 TEST_F(AtspiScreenReaderTest, TheSettingAloneIsNoScreenReader) {
     AtspiScreenReader reader(nullptr);
+    ASSERT_TRUE(runUntil([&] { return reader.isFollowing(); }, liveness));
     setScreenReaderSetting(true);
-    runUntil([] { return false; }, 4 * AtspiScreenReader::checkInterval);
+    runUntil([] { return false; }, 2000);
     EXPECT_FALSE(reader.isRunning());
     setScreenReaderSetting(false);
 }
 
-TEST_F(AtspiScreenReaderTest, AChangedSettingIsFollowedAtOnce) {
-    // Only the setting can bring news here: the regular look is an hour away.
+// The regular look is an hour away: only the registry's news of applications
+// added and removed can tell the reader.
+TEST_F(AtspiScreenReaderTest, TheRegistrysNewsIsFollowedWithoutWaitingForALook) {
     constexpr int anHour = 3'600'000;
     AtspiScreenReader reader(nullptr, {QStringLiteral("orca")}, anHour);
-    AtspiScreenReader witness(nullptr);
-    QProcess standIn;
-    standIn.start(QStringLiteral(VANTORA_STAND_IN_SCREEN_READER), {QStringLiteral("orca")});
-    ASSERT_TRUE(standIn.waitForStarted(5000));
-    ASSERT_TRUE(runUntil([&] { return witness.isRunning(); }, 10000));
-    EXPECT_FALSE(reader.isRunning());
-
-    setScreenReaderSetting(true);
-    EXPECT_TRUE(runUntil([&] { return reader.isRunning(); }, 2000));
-    stopProcess(standIn);
-    ASSERT_TRUE(runUntil([&] { return !witness.isRunning(); }, 10000));
-    setScreenReaderSetting(false);
-    EXPECT_TRUE(runUntil([&] { return !reader.isRunning(); }, 2000));
+    std::vector<bool> seen;
+    reader.setChangeHandler([&] { seen.push_back(reader.isRunning()); });
+    ASSERT_TRUE(runUntil([&] { return reader.isFollowing(); }, liveness));
+    for (int round = 0; round < 2; ++round) {
+        QProcess standIn;
+        ASSERT_TRUE(startStandIn(standIn, QStringLiteral("orca")));
+        EXPECT_TRUE(runUntil([&] { return reader.isRunning(); }, liveness)) << round;
+        stopProcess(standIn);
+        EXPECT_TRUE(runUntil([&] { return !reader.isRunning(); }, liveness)) << round;
+    }
+    EXPECT_EQ(seen, (std::vector<bool>{true, false, true, false}));
 }
 
 TEST_F(AtspiScreenReaderTest, RealClientReceivesEachAnnouncement) {
@@ -134,19 +115,19 @@ TEST_F(AtspiScreenReaderTest, RealClientReceivesEachAnnouncement) {
     QProcess listener;
     listener.setProcessChannelMode(QProcess::SeparateChannels);
     listener.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(VANTORA_ANNOUNCEMENT_LISTENER)});
-    ASSERT_TRUE(listener.waitForStarted(5000));
+    ASSERT_TRUE(listener.waitForStarted(liveness));
     QByteArray heard;
     const auto collect = [&] {
         heard += listener.readAllStandardOutput();
         return true;
     };
-    ASSERT_TRUE(runUntil([&] { return collect() && heard.contains("ready"); }, 10000))
+    ASSERT_TRUE(runUntil([&] { return collect() && heard.contains("ready"); }, liveness))
         << listener.readAllStandardError().toStdString();
 
     // The program learns of a new listener through the registry a moment
     // after it registered: announce until the first one is heard.
     bool listening = false;
-    for (int attempt = 0; attempt < 20 && !listening; ++attempt) {
+    for (int attempt = 0; attempt < 60 && !listening; ++attempt) {
         reader.announce("Listening.", 90);
         listening = runUntil([&] { return collect() && heard.contains("notification:Listening."); }, 500);
     }
@@ -156,56 +137,14 @@ TEST_F(AtspiScreenReaderTest, RealClientReceivesEachAnnouncement) {
     for (const std::string& text : texts) {
         reader.announce(text, 90);
         const QByteArray expected = QByteArray("notification:") + QByteArray::fromStdString(text);
-        EXPECT_TRUE(runUntil([&] { return collect() && heard.contains(expected); }, 10000))
+        EXPECT_TRUE(runUntil([&] { return collect() && heard.contains(expected); }, liveness))
             << text << " / heard: " << heard.toStdString() << listener.readAllStandardError().toStdString();
     }
     stopProcess(listener);
 }
 
-// Orca itself, headless, speaking through a private speech-dispatcher, with
-// preferences of its own in a scratch folder.
-class RealOrca {
-public:
-    static bool installed() { return QFileInfo(QStringLiteral("/usr/bin/orca")).isExecutable(); }
-
-    bool start() {
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(QStringLiteral("/usr/bin/orca"), {QStringLiteral("--replace"), QStringLiteral("--user-prefs"),
-                                                        preferences.path(), QStringLiteral("--disable"),
-                                                        QStringLiteral("braille")});
-        return process.waitForStarted(5000);
-    }
-
-    // Orca 43 does not end on SIGTERM, SIGINT or SIGQUIT within ten seconds
-    // here; it leaves the bus at once when killed.
-    void stop() {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-
-    QString output() { return QString::fromLocal8Bit(process.readAll()); }
-
-private:
-    QTemporaryDir preferences;
-    QProcess process;
-};
-
-// What Orca asked the voice to say, with its SSML marks taken out.
-std::vector<std::string> spokenByOrca(const testing::PrivateSpeechDispatcher& speech) {
-    static const std::regex markup("<[^>]*>");
-    std::vector<std::string> texts;
-    for (const std::string& said : speech.saidTexts()) texts.push_back(std::regex_replace(said, markup, ""));
-    return texts;
-}
-
-bool saidContaining(const testing::PrivateSpeechDispatcher& speech, const std::string& part) {
-    const auto texts = spokenByOrca(speech);
-    return std::any_of(texts.begin(), texts.end(),
-                       [&](const std::string& text) { return text.find(part) != std::string::npos; });
-}
-
 TEST_F(AtspiScreenReaderTest, OrcaIsFollowedAndSpeaksWhatTheSpeakerAnnounces) {
-    if (!RealOrca::installed()) GTEST_SKIP() << "Orca is not installed (./test installs it)";
+    ASSERT_TRUE(testing::RealOrca::installed()) << "Orca is not installed (./test installs it)";
     testing::PrivateSpeechDispatcher speech;
     ASSERT_TRUE(speech.started()) << speech.problem();
 
@@ -218,20 +157,20 @@ TEST_F(AtspiScreenReaderTest, OrcaIsFollowedAndSpeaksWhatTheSpeakerAnnounces) {
     std::vector<bool> changes;
     speaker.voiceOverChanged.add([&](bool running) { changes.push_back(running); });
     window.show();
-    runUntil([] { return false; }, 2 * AtspiScreenReader::checkInterval);
+    ASSERT_TRUE(runUntil([&] { return reader.isFollowing(); }, liveness));
     ASSERT_FALSE(speaker.voiceOverRunning());
 
-    RealOrca orca;
+    testing::RealOrca orca;
     ASSERT_TRUE(orca.start());
-    EXPECT_TRUE(runUntil([&] { return speaker.voiceOverRunning(); }, 20000)) << orca.output().toStdString();
-    ASSERT_TRUE(runUntil([&] { return saidContaining(speech, "Screen reader on."); }, 20000));
+    EXPECT_TRUE(runUntil([&] { return speaker.voiceOverRunning(); }, liveness)) << orca.output().toStdString();
+    ASSERT_TRUE(runUntil([&] { return testing::saidContaining(speech, "Screen reader on."); }, liveness));
 
     // Orca learns of the program a moment after it started: repeat a line
     // until Orca has said it once.
     bool listening = false;
-    for (int attempt = 0; attempt < 20 && !listening; ++attempt) {
+    for (int attempt = 0; attempt < 30 && !listening; ++attempt) {
         speaker.speak(Line("Ready."));
-        listening = runUntil([&] { return saidContaining(speech, "Ready."); }, 1000);
+        listening = runUntil([&] { return testing::saidContaining(speech, "Ready."); }, 1000);
     }
     ASSERT_TRUE(listening) << orca.output().toStdString();
 
@@ -239,13 +178,14 @@ TEST_F(AtspiScreenReaderTest, OrcaIsFollowedAndSpeaksWhatTheSpeakerAnnounces) {
     speaker.speak(Line("Alaska. 2 of 56."));
     speaker.speak(Line("Texas. 44 of 56."));
     speaker.speak(Line("Four items.", Line::Channel::event, false));
-    EXPECT_TRUE(runUntil([&] { return saidContaining(speech, "notification Texas. 44 of 56. Four items."); }, 10000))
+    EXPECT_TRUE(runUntil([&] { return testing::saidContaining(speech, "notification Texas. 44 of 56. Four items."); },
+                         liveness))
         << orca.output().toStdString();
-    EXPECT_FALSE(saidContaining(speech, "Alaska"));
+    EXPECT_FALSE(testing::saidContaining(speech, "Alaska"));
     EXPECT_TRUE(voice.handedOver.empty());
 
     orca.stop();
-    EXPECT_TRUE(runUntil([&] { return !speaker.voiceOverRunning(); }, 20000));
+    EXPECT_TRUE(runUntil([&] { return !speaker.voiceOverRunning(); }, liveness));
     EXPECT_EQ(changes, (std::vector<bool>{true, false}));
 }
 

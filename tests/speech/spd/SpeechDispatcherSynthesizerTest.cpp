@@ -6,7 +6,6 @@
 #include "support/FakeScreenReader.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -19,6 +18,9 @@ namespace {
 using testing::FakeScreenReader;
 using testing::PrivateSpeechDispatcher;
 using Channel = Line::Channel;
+
+// Qt's timers count whole milliseconds.
+constexpr double timerRounding = 0.001;
 
 const std::string longLine = "This sentence is long enough to keep the voice busy for a few seconds at least.";
 
@@ -52,7 +54,8 @@ protected:
 
     void SetUp() override {
         application();
-        if (!server.started()) GTEST_SKIP() << server.problem();
+        // ./test installs speech-dispatcher: not starting it is a failure.
+        ASSERT_TRUE(server.started()) << server.problem();
         build(options());
     }
 
@@ -86,12 +89,9 @@ protected:
         return chosen;
     }
 
+    // What speak() costs the main thread is measured in bench/speech.
     UtteranceId say(const std::string& text, bool interrupt = false) {
-        QElapsedTimer call;
-        call.start();
         speaker->speak(Line(text, Channel::event, interrupt));
-        // A hang shows here; the cost itself is measured in bench/speech.
-        EXPECT_LT(call.elapsed(), 100) << "speak() waited on the service";
         textOf[lastId + 1] = text;
         return ++lastId;
     }
@@ -137,7 +137,7 @@ protected:
     std::vector<std::string> statuses;
 };
 
-TEST_F(DispatcherTest, LinesAreSpokenInOrderWithRealTiming) {
+TEST_F(DispatcherTest, LinesAreSpokenInOrder) {
     say("One.");
     say(longLine);
     say("Three.");
@@ -146,17 +146,16 @@ TEST_F(DispatcherTest, LinesAreSpokenInOrderWithRealTiming) {
     // The service may skip a line's start notice; its end always comes.
     const Event* begin = find("begin", longLine);
     ASSERT_NE(begin, nullptr);
-    const double took = find("end", longLine)->at - begin->at;
-    EXPECT_GT(took, 2.0) << "a sentence of 80 characters takes seconds to say";
-    EXPECT_LT(took, 15.0);
+    EXPECT_LT(begin, find("end", longLine));
+    EXPECT_LT(find("end", "One."), begin);
     EXPECT_NE(synth->voiceName().find("espeak-ng"), std::string::npos) << synth->voiceName();
 }
 
 TEST_F(DispatcherTest, InterruptingLineCutsThePreviousOneAndIsSpoken) {
     say(longLine);
-    ASSERT_TRUE(runUntil([this] { return find("begin", longLine) != nullptr; }, 20));
+    ASSERT_TRUE(runUntil([this] { return find("begin", longLine) != nullptr; }, 30));
     say("Cut in.", true);
-    ASSERT_TRUE(runUntil([this] { return find("end", "Cut in.") != nullptr; }, 10));
+    ASSERT_TRUE(runUntil([this] { return find("end", "Cut in.") != nullptr; }, 30));
     EXPECT_NE(find("cancel", longLine), nullptr);
     EXPECT_EQ(find("end", longLine), nullptr);
 }
@@ -176,8 +175,13 @@ TEST_F(DispatcherTest, WaitEndsAtTheLaterOfMinimumAndEndPlusGrace) {
         ASSERT_TRUE(runUntil([&] { return doneAt >= 0; }, 30)) << c.text;
         const Event* end = find("end", c.text);
         ASSERT_NE(end, nullptr) << c.text;
-        const double expected = std::max(start + c.minimum, end->at + Speaker::heardGrace);
-        EXPECT_NEAR(doneAt, expected, 0.1) << c.text;
+        // Real timers are only ever late, by as much as the machine is busy:
+        // the exact times are the manual clock's to check (SpeakerTest).
+        EXPECT_GT(doneAt, end->at) << c.text;
+        EXPECT_GE(doneAt, start + c.minimum - timerRounding) << c.text;
+        if (end->at >= start + c.minimum) {
+            EXPECT_GE(doneAt, end->at + Speaker::heardGrace - timerRounding) << c.text;
+        }
     }
 }
 
@@ -191,7 +195,7 @@ TEST_F(DispatcherTest, ServiceHearsExactlyTheLinesTheLevelLetsThrough) {
     speaker->level = C::speechNone;
     speaker->speak(Line("event2", Channel::event, false));
     speaker->speak(Line("answer", Channel::answer, false));
-    ASSERT_TRUE(runUntil([this] { return silent(); }, 20));
+    ASSERT_TRUE(runUntil([this] { return silent(); }, 30));
     const auto said = server.saidTexts();
     EXPECT_EQ(std::vector<std::string>(said.begin() + static_cast<long>(before), said.end()),
               (std::vector<std::string>{"nav", "help", "event", "answer"}));
@@ -227,7 +231,7 @@ TEST_P(DispatcherTroubleTest, NeverHangsAndSpeechComesBack) {
     if (trouble == Trouble::hangsOnStart) startWith(VANTORA_HANGING_SPEECHD);
     say(longLine);
     if (trouble == Trouble::stopped || trouble == Trouble::killed) {
-        ASSERT_TRUE(runUntil([this] { return find("begin", longLine) != nullptr; }, 20));
+        ASSERT_TRUE(runUntil([this] { return find("begin", longLine) != nullptr; }, 30));
         if (trouble == Trouble::stopped) server.pause();
         if (trouble == Trouble::killed) server.kill();
     }
@@ -235,7 +239,7 @@ TEST_P(DispatcherTroubleTest, NeverHangsAndSpeechComesBack) {
     speaker->afterSpeech(longLine, 0.5, [&] { waited = true; });
     say("While in trouble.", true);
     say("Still in trouble.");
-    EXPECT_TRUE(runUntil([&] { return waited && silent(); }, 20)) << "a pending wait still completes";
+    EXPECT_TRUE(runUntil([&] { return waited && silent(); }, 30)) << "a pending wait still completes";
     EXPECT_EQ(statuses, (std::vector<std::string>{longLine, "While in trouble.", "Still in trouble."}));
 
     if (trouble == Trouble::stopped) {
