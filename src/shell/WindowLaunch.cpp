@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <memory>
 #include <thread>
 
 namespace vantora::WindowLaunch {
@@ -60,8 +61,11 @@ int run(int argc, char** argv) {
     // Decoding takes a moment: it runs beside the event loop and the sounds
     // start back on the main thread.
     std::jthread loader([&sounds, &scheduler] {
-        sounds.load();
-        scheduler.post([&sounds] { sounds.start(); });
+        auto loaded = std::make_shared<Sounds::Library>(sounds.load());
+        scheduler.post([&sounds, loaded] {
+            sounds.use(std::move(*loaded));
+            sounds.start();
+        });
     });
 
     window.showAndFocus();
