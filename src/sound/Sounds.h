@@ -2,6 +2,7 @@
 
 #include "base/Listeners.h"
 #include "base/Scheduler.h"
+#include "base/Words.h"
 #include "sound/AudioFormat.h"
 #include "sound/AudioOutput.h"
 #include "sound/PcmBuffer.h"
@@ -84,6 +85,9 @@ public:
 
     // File names (with extension) of custom sounds that could not be used.
     const std::vector<std::string>& failedUser() const { return userFailures; }
+    // The launch notice about failedUser(), given those names already joined
+    // as a spoken list.
+    static std::string customSoundsNotice(const Words& words, std::string_view listed);
     // File names (without extension) of sounds that could not be had at all.
     const std::vector<std::string>& failedBundled() const { return bundledFailures; }
     // Where each loaded sound came from, by effect name and "music".

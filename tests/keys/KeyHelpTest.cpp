@@ -9,6 +9,8 @@ namespace {
 
 using Mod = KeyChord::Modifier;
 
+const Words& mac = Words::of(Words::Profile::mac);
+
 constexpr std::string_view expectedHelp =
     "In every list: Move through a list, one row at a time: Up Arrow or Down Arrow. "
     "Jump to the first or the last row: Command Up Arrow, Command Down Arrow, Home or End. "
@@ -49,12 +51,16 @@ constexpr std::string_view expectedHelp =
     "keys as standard function keys is on in System Settings, Keyboard. "
     "Otherwise hold Fn, or use the Command keys.";
 
-TEST(KeyHelp, TextIsTheParagraphBuiltFromTheTables) { EXPECT_EQ(KeyHelp::text(), expectedHelp); }
+TEST(KeyHelp, TextIsTheParagraphBuiltFromTheTables) { EXPECT_EQ(KeyHelp::text(mac), expectedHelp); }
 
-TEST(KeyHelp, NamesEveryBoundChordBySpokenForm) {
-    const std::string text = KeyHelp::text();
-    for (const auto& [chord, meaning] : KeyMap::allChords()) {
-        EXPECT_NE(text.find(chord.spoken()), std::string::npos) << chord.spoken() << " for " << meaning;
+TEST(KeyHelp, NamesEveryBoundChordBySpokenFormInEitherProfile) {
+    for (const auto profile : {Words::Profile::mac, Words::Profile::linuxDesktop}) {
+        const Words& words = Words::of(profile);
+        const std::string text = KeyHelp::text(words);
+        for (const auto& [chord, meaning] : KeyMap::allChords(words)) {
+            EXPECT_NE(text.find(chord.spoken(words)), std::string::npos)
+                << chord.spoken(words) << " for " << meaning << " in " << words.name;
+        }
     }
 }
 
@@ -70,7 +76,7 @@ TEST(KeyHelp, KeysSpokenJoinsWithCommasAndOrBeforeTheLast) {
         {{up, down, home}, "Command Up Arrow, Command Down Arrow or Home"},
         {{up, down, home, end}, "Command Up Arrow, Command Down Arrow, Home or End"},
     };
-    for (const auto& [keys, spoken] : cases) EXPECT_EQ(KeyHelp::keysSpoken(keys), spoken);
+    for (const auto& [keys, spoken] : cases) EXPECT_EQ(KeyHelp::keysSpoken(keys, mac), spoken);
 }
 
 }  // namespace
