@@ -205,7 +205,8 @@ void end() {
 
 // The folder name is the fixed "Vantora", the same as the program's name.
 std::string notice(const Words& words) {
-    return std::string(C::appName) + " closed unexpectedly last time. The details are in crash dot log, in the Vantora folder " +
+    return std::string(C::appName) +
+           " closed unexpectedly last time. The details are in crash dot log, in the Vantora folder " +
            std::string(words.supportFolderPlace) + ". Help, Show Support Folder opens it.";
 }
 

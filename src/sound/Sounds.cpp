@@ -250,7 +250,8 @@ void Sounds::setMusicVolume(double volume) {
 
 std::string Sounds::customSoundsNotice(const Words& words, std::string_view listed) {
     return "A sound in your custom sounds folder could not be loaded: " + std::string(listed) +
-           ". Sounds need to be a kind " + std::string(words.soundPlayer) + " can play, such as WAV, M4A or Ogg Vorbis.";
+           ". Sounds need to be a kind " + std::string(words.soundPlayer) +
+           " can play, such as WAV, M4A or Ogg Vorbis.";
 }
 
 std::vector<std::string> Sounds::effectNames() const {

@@ -322,8 +322,8 @@ TEST_F(SoundsTest, AnEffectReopensAClosedDevice) {
 
 TEST(SoundsNotice, CustomSoundsThatFailedAreListedWithTheKindsThatPlay) {
     EXPECT_EQ(Sounds::customSoundsNotice(Words::of(Words::Profile::mac), "edge.wav and move.ogg"),
-              "A sound in your custom sounds folder could not be loaded: edge.wav and move.ogg. Sounds need to be a kind "
-              "the Mac can play, such as WAV, M4A or Ogg Vorbis.");
+              "A sound in your custom sounds folder could not be loaded: edge.wav and move.ogg. Sounds need to be a "
+              "kind the Mac can play, such as WAV, M4A or Ogg Vorbis.");
 }
 
 }  // namespace
