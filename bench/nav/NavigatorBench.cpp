@@ -40,7 +40,8 @@ const StateData& shippedData() {
 struct Bench {
     Settings settings{(std::filesystem::temp_directory_path() / "vantora-bench-settings.json").string(), false};
     std::shared_ptr<QuietHost> host = std::make_shared<QuietHost>();
-    Navigator navigator{shippedData(), settings, std::make_shared<StandardRandom>(1)};
+    Navigator navigator{shippedData(), settings, Words::of(Words::Profile::linuxDesktop),
+                        std::make_shared<StandardRandom>(1)};
     Bench() {
         navigator.setHost(host);
         navigator.start();

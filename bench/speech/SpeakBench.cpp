@@ -43,7 +43,7 @@ void speakCost(benchmark::State& state) {
     SpeechDispatcherSynthesizer::Options options;
     options.autospawn = false;
     SpeechDispatcherSynthesizer synth(scheduler, options);
-    Speaker speaker(synth, reader, scheduler);
+    Speaker speaker(synth, reader, scheduler, Words::of(Words::Profile::linuxDesktop));
     const bool interrupt = state.range(0) != 0;
     const Line line("Texas. 44 of 56.", Line::Channel::nav, interrupt);
     std::vector<double> micros;

@@ -1,4 +1,5 @@
 #include "base/Identity.h"
+#include "base/Words.h"
 #include "cli/DumpKeysMode.h"
 #include "cli/ProbeSpeechMode.h"
 #include "cli/UpdateModes.h"
@@ -26,10 +27,13 @@ int main(int argc, char** argv) {
     // when the application object is made; a screen reader started later
     // must still find it.
     setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1);
+    using vantora::Words;
+    Words::choose(Words::fromEnvironment(std::getenv(Words::environmentVariable.data()), std::cerr));
+    const Words& words = Words::current();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    if (hasOption(arguments, "--dump-keys")) return vantora::DumpKeysMode::dumpKeys(std::cout);
-    if (hasOption(arguments, "--dump-help")) return vantora::DumpKeysMode::dumpHelp(std::cout);
-    if (hasOption(arguments, "--check-updates")) return vantora::UpdateModes::checkUpdates();
+    if (hasOption(arguments, "--dump-keys")) return vantora::DumpKeysMode::dumpKeys(std::cout, words);
+    if (hasOption(arguments, "--dump-help")) return vantora::DumpKeysMode::dumpHelp(std::cout, words);
+    if (hasOption(arguments, "--check-updates")) return vantora::UpdateModes::checkUpdates(words);
     if (const auto manifest = vantora::UpdateModes::manifestPath(arguments)) return vantora::UpdateModes::verifyManifest(*manifest);
     if (hasOption(arguments, "--probe-speech")) return vantora::ProbeSpeechMode::probeSpeech(argc, argv);
     return vantora::WindowLaunch::run(argc, argv);

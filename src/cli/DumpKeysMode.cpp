@@ -5,14 +5,14 @@
 
 namespace vantora::DumpKeysMode {
 
-int dumpKeys(std::ostream& out) {
-    for (const std::string& line : KeyMap::dump()) out << line << '\n';
+int dumpKeys(std::ostream& out, const Words& words) {
+    for (const std::string& line : KeyMap::dump(words)) out << line << '\n';
     out.flush();
     return 0;
 }
 
-int dumpHelp(std::ostream& out) {
-    out << KeyHelp::text() << '\n';
+int dumpHelp(std::ostream& out, const Words& words) {
+    out << KeyHelp::text(words) << '\n';
     out.flush();
     return 0;
 }

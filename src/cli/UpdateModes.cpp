@@ -26,8 +26,8 @@ std::optional<std::string> manifestPath(const std::vector<std::string>& argument
     return *(option + 1);
 }
 
-int checkUpdates() {
-    const AppUpdate::CheckResult result = AppUpdate::check(C::appVersion);
+int checkUpdates(const Words& words) {
+    const AppUpdate::CheckResult result = AppUpdate::check(words, C::appVersion);
     return print(AppUpdate::checkReport(AppUpdate::manifestURL(), result));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Words.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,7 +10,7 @@
 namespace vantora::UpdateModes {
 
 // --check-updates: checks the feed for the running version.
-int checkUpdates();
+int checkUpdates(const Words& words);
 
 // The path after the first "--verify-manifest", or nothing when the option is
 // missing or is the last argument.

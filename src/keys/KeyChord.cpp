@@ -14,7 +14,9 @@ struct KeyName {
     std::string_view name;
 };
 
-constexpr std::array<KeyName, 20> keyNames = {{
+// Keys named alike on every keyboard; Return, the keypad's Enter and the key
+// that deletes backwards take the profile's words.
+constexpr std::array<KeyName, 17> keyNames = {{
     {KeyChord::up, "Up Arrow"},
     {KeyChord::down, "Down Arrow"},
     {KeyChord::left, "Left Arrow"},
@@ -23,10 +25,7 @@ constexpr std::array<KeyName, 20> keyNames = {{
     {KeyChord::end, "End"},
     {KeyChord::pageUp, "Page Up"},
     {KeyChord::pageDown, "Page Down"},
-    {KeyChord::returnKey, "Return"},
-    {KeyChord::enter, "Enter"},
     {KeyChord::escape, "Escape"},
-    {KeyChord::deleteKey, "Delete"},
     {KeyChord::tab, "Tab"},
     {"/", "Slash"},
     {"[", "Left Bracket"},
@@ -37,18 +36,15 @@ constexpr std::array<KeyName, 20> keyNames = {{
     {"+", "Plus"},
 }};
 
-struct ModifierWord {
-    ModifierFlags bit;
-    std::string_view word;
-};
-
-// The order in which modifiers are spoken, whatever order they were pressed in.
-constexpr std::array<ModifierWord, 4> modifierWords = {{
-    {KeyChord::Modifier::control, "Control"},
-    {KeyChord::Modifier::option, "Option"},
-    {KeyChord::Modifier::command, "Command"},
-    {KeyChord::Modifier::shift, "Shift"},
-}};
+ModifierFlags bitOf(Words::Modifier modifier) {
+    switch (modifier) {
+    case Words::Modifier::shift: return KeyChord::Modifier::shift;
+    case Words::Modifier::control: return KeyChord::Modifier::control;
+    case Words::Modifier::option: return KeyChord::Modifier::option;
+    case Words::Modifier::command: return KeyChord::Modifier::command;
+    }
+    return KeyChord::Modifier::none;
+}
 
 constexpr int firstFunctionKey = 0xF704;
 constexpr int namedFunctionKeys = 12;
@@ -89,7 +85,10 @@ std::string KeyChord::fn(int codepoint) {
 
 std::string KeyChord::f(int n) { return fn(firstFunctionKey - 1 + n); }
 
-std::string KeyChord::name(std::string_view chars) {
+std::string KeyChord::name(std::string_view chars, const Words& words) {
+    if (chars == returnKey) return std::string(words.returnKey);
+    if (chars == enter) return std::string(words.keypadEnterKey);
+    if (chars == deleteKey) return std::string(words.backspaceKey);
     for (const KeyName& known : keyNames) {
         if (known.chars == chars) return std::string(known.name);
     }
@@ -97,12 +96,13 @@ std::string KeyChord::name(std::string_view chars) {
     return Unicode::upper(chars);
 }
 
-std::string KeyChord::spoken() const {
-    std::string words;
-    for (const ModifierWord& modifier : modifierWords) {
-        if ((mods & modifier.bit) != 0) words.append(modifier.word).append(" ");
+// Modifiers are spoken in the profile's order, whatever order they were pressed in.
+std::string KeyChord::spoken(const Words& words) const {
+    std::string text;
+    for (const Words::ModifierWord& modifier : words.modifierOrder) {
+        if ((mods & bitOf(modifier.modifier)) != 0) text.append(modifier.word).append(" ");
     }
-    return words + name(chars);
+    return text + name(chars, words);
 }
 
 bool KeyChord::operator==(const KeyChord& other) const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Words.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -56,12 +58,13 @@ struct KeyChord {
     // The character of function key n: F1 is U+F704.
     static std::string f(int n);
 
-    // The name used for everything spoken or printed about a key: "Up Arrow", "Slash", "F1", "R".
-    static std::string name(std::string_view chars);
+    // The name used for everything spoken or printed about a key: "Up Arrow",
+    // "Slash", "F1", "R"; the keys labelled differently take the profile's words.
+    static std::string name(std::string_view chars, const Words& words);
 
-    // The modifier words in the fixed order Control, Option, Command, Shift,
-    // then the key's name: "Option Command Shift Down Arrow".
-    std::string spoken() const;
+    // The profile's modifier words in its fixed order, then the key's name:
+    // "Option Command Shift Down Arrow" on a Mac keyboard.
+    std::string spoken(const Words& words) const;
 
     // The key equivalent of a menu item: the characters and the modifier mask.
     std::pair<std::string, ModifierFlags> menuEquivalent() const { return {chars, mods}; }

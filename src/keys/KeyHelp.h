@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Words.h"
 #include "keys/KeyChord.h"
 
 #include <string>
@@ -10,9 +11,9 @@
 namespace vantora::KeyHelp {
 
 // The spoken forms of the keys: "Command Up Arrow, Command Down Arrow, Home or End".
-std::string keysSpoken(const std::vector<KeyChord>& keys);
+std::string keysSpoken(const std::vector<KeyChord>& keys, const Words& words);
 
-// The whole keys help paragraph.
-std::string text();
+// The whole keys help paragraph, in the profile's words.
+std::string text(const Words& words);
 
 }  // namespace vantora::KeyHelp

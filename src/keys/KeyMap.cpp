@@ -53,10 +53,8 @@ std::optional<KeyChord> firstMenuKey(const Binding& bound) {
     return *found;
 }
 
-}  // namespace
-
-const std::vector<Binding>& bindings() {
-    static const std::vector<Binding> table = {
+std::vector<Binding> makeBindings(const Words& words) {
+    return {
         {Command::help, "Vantora Help", {cmd("/"), fKey(1)}, "Open help and about"},
         {Command::back, "Back", {cmd("[")}, "Go back"},
         {Command::mainMenu, "Main Menu", {shiftCmd("m")}, "Go to the main menu"},
@@ -73,15 +71,62 @@ const std::vector<Binding>& bindings() {
         {Command::musicUp, "Music Up", {optCmd(KeyChord::up), fKey(3)}, "Turn the music up"},
         {Command::soundDown, "Sounds Down", {shiftOptCmd(KeyChord::down), fKey(4)}, "Turn the sounds down"},
         {Command::soundUp, "Sounds Up", {shiftOptCmd(KeyChord::up), fKey(5)}, "Turn the sounds up"},
-        {Command::switchVoice, "Switch Voice", {optCmd("v"), fKey(7)}, "Switch between VoiceOver and the Mac voice"},
+        {Command::switchVoice, "Switch Voice", {optCmd("v"), fKey(7)},
+         "Switch between " + std::string(words.screenReader) + " and " + words.theSystemVoice()},
         {Command::repeatLast, "Say That Again", {cmd("r"), ctrl("r")}, "Say the last thing again"},
-        {Command::stopSpeech, "Stop Speaking", {optCmd(".")}, "Stop the Mac voice"},
+        {Command::stopSpeech, "Stop Speaking", {optCmd(".")}, "Stop " + words.theSystemVoice()},
         {Command::biggerText, "Bigger Text", {cmd("="), shiftCmd("+")}, "Make the text bigger"},
         {Command::smallerText, "Smaller Text", {cmd("-")}, "Make the text smaller"},
         {Command::normalText, "Normal Text Size", {cmd("0")}, "Put the text back to medium"},
         {Command::highContrast, "High Contrast", {optCmd("c")}, "Turn high contrast on or off"},
     };
-    return table;
+}
+
+std::vector<ListBinding> makeListBindings(const Words& words) {
+    return {
+        {{plain(KeyChord::up), plain(KeyChord::down)},
+         "Move through a list, one row at a time",
+         Key::of(Key::Kind::down)},
+        {{cmd(KeyChord::up), cmd(KeyChord::down), plain(KeyChord::home), plain(KeyChord::end)},
+         "Jump to the first or the last row",
+         Key::of(Key::Kind::home)},
+        {{opt(KeyChord::up), opt(KeyChord::down), plain(KeyChord::pageUp), plain(KeyChord::pageDown)},
+         "Move ten rows at a time",
+         Key::of(Key::Kind::pageDown)},
+        {{plain(KeyChord::returnKey), plain(KeyChord::enter)}, std::string(words.chooseRow), Key::of(Key::Kind::enter)},
+        {{plain(KeyChord::left), plain(KeyChord::right)}, "Change a setting", Key::of(Key::Kind::right)},
+        {{plain(KeyChord::escape), cmd(".")},
+         "Go back, clearing anything typed first; on the main menu, ask before quitting",
+         Key::of(Key::Kind::escape)},
+        {{plain(KeyChord::deleteKey)},
+         "Delete a letter you typed, or go back when nothing is typed",
+         Key::of(Key::Kind::backspace)},
+        {{plain(KeyChord::tab)}, "Move between the list and the text card", std::nullopt},
+    };
+}
+
+// One table of each kind per profile: the keys are the same in every
+// profile, only the sentences differ.
+template <typename Row>
+using PerProfile = std::array<std::vector<Row>, 2>;
+
+std::size_t indexOf(const Words& words) { return words.profile == Words::Profile::mac ? 0 : 1; }
+
+// For the lookups that read only the keys.
+const Words& anyProfile() { return Words::of(Words::Profile::mac); }
+
+}  // namespace
+
+const std::vector<Binding>& bindings(const Words& words) {
+    static const PerProfile<Binding> tables = {makeBindings(Words::of(Words::Profile::mac)),
+                                               makeBindings(Words::of(Words::Profile::linuxDesktop))};
+    return tables[indexOf(words)];
+}
+
+const std::vector<ListBinding>& listBindings(const Words& words) {
+    static const PerProfile<ListBinding> tables = {makeListBindings(Words::of(Words::Profile::mac)),
+                                                   makeListBindings(Words::of(Words::Profile::linuxDesktop))};
+    return tables[indexOf(words)];
 }
 
 const std::vector<UnkeyedCommand>& unkeyed() {
@@ -96,34 +141,8 @@ const std::vector<UnkeyedCommand>& unkeyed() {
     return table;
 }
 
-const std::vector<ListBinding>& listBindings() {
-    static const std::vector<ListBinding> table = {
-        {{plain(KeyChord::up), plain(KeyChord::down)},
-         "Move through a list, one row at a time",
-         Key::of(Key::Kind::down)},
-        {{cmd(KeyChord::up), cmd(KeyChord::down), plain(KeyChord::home), plain(KeyChord::end)},
-         "Jump to the first or the last row",
-         Key::of(Key::Kind::home)},
-        {{opt(KeyChord::up), opt(KeyChord::down), plain(KeyChord::pageUp), plain(KeyChord::pageDown)},
-         "Move ten rows at a time",
-         Key::of(Key::Kind::pageDown)},
-        {{plain(KeyChord::returnKey), plain(KeyChord::enter)},
-         "Choose the row, as VO Space also does",
-         Key::of(Key::Kind::enter)},
-        {{plain(KeyChord::left), plain(KeyChord::right)}, "Change a setting", Key::of(Key::Kind::right)},
-        {{plain(KeyChord::escape), cmd(".")},
-         "Go back, clearing anything typed first; on the main menu, ask before quitting",
-         Key::of(Key::Kind::escape)},
-        {{plain(KeyChord::deleteKey)},
-         "Delete a letter you typed, or go back when nothing is typed",
-         Key::of(Key::Kind::backspace)},
-        {{plain(KeyChord::tab)}, "Move between the list and the text card", std::nullopt},
-    };
-    return table;
-}
-
-std::optional<Binding> binding(Command command) {
-    const auto& table = bindings();
+std::optional<Binding> binding(Command command, const Words& words) {
+    const auto& table = bindings(words);
     const auto found =
         std::find_if(table.begin(), table.end(), [command](const Binding& bound) { return bound.command == command; });
     if (found == table.end()) return std::nullopt;
@@ -131,13 +150,13 @@ std::optional<Binding> binding(Command command) {
 }
 
 std::optional<KeyChord> menuKey(Command command) {
-    const auto bound = binding(command);
+    const auto bound = binding(command, anyProfile());
     if (!bound) return std::nullopt;
     return firstMenuKey(*bound);
 }
 
 std::optional<Command> aliasCommand(const KeyChord& chord) {
-    for (const Binding& bound : bindings()) {
+    for (const Binding& bound : bindings(anyProfile())) {
         const auto menuChord = firstMenuKey(bound);
         for (const KeyChord& key : bound.keys) {
             if (key == chord && !(menuChord && key == *menuChord)) return bound.command;
@@ -162,20 +181,20 @@ bool repeats(std::string_view chars) {
     return std::find(repeating.begin(), repeating.end(), chars) != repeating.end();
 }
 
-std::vector<std::pair<KeyChord, std::string>> allChords() {
+std::vector<std::pair<KeyChord, std::string>> allChords(const Words& words) {
     std::vector<std::pair<KeyChord, std::string>> chords;
-    for (const Binding& bound : bindings()) {
+    for (const Binding& bound : bindings(words)) {
         for (const KeyChord& key : bound.keys) chords.emplace_back(key, std::string(rawValue(bound.command)));
     }
-    for (const ListBinding& row : listBindings()) {
+    for (const ListBinding& row : listBindings(words)) {
         for (const KeyChord& key : row.keys) chords.emplace_back(key, "list: " + row.does);
     }
     return chords;
 }
 
-std::vector<std::string> dump() {
+std::vector<std::string> dump(const Words& words) {
     std::vector<std::string> lines;
-    for (const auto& [chord, meaning] : allChords()) lines.push_back(chord.spoken() + "\t" + meaning);
+    for (const auto& [chord, meaning] : allChords(words)) lines.push_back(chord.spoken(words) + "\t" + meaning);
     return lines;
 }
 

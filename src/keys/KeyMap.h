@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Words.h"
 #include "keys/Binding.h"
 #include "keys/Command.h"
 #include "keys/KeyChord.h"
@@ -29,12 +30,13 @@ struct UnkeyedCommand {
     std::string title;
 };
 
-const std::vector<Binding>& bindings();
+// The tables as the profile words them; the keys are the same in every profile.
+const std::vector<Binding>& bindings(const Words& words);
 const std::vector<UnkeyedCommand>& unkeyed();
-const std::vector<ListBinding>& listBindings();
+const std::vector<ListBinding>& listBindings(const Words& words);
 
 // The first binding for the command; none for the commands without keys.
-std::optional<Binding> binding(Command command);
+std::optional<Binding> binding(Command command, const Words& words);
 
 // The first key of the command's binding that carries Command.
 std::optional<KeyChord> menuKey(Command command);
@@ -51,9 +53,9 @@ bool repeats(std::string_view chars);
 
 // Every bound key with the command's raw value, then every list key with
 // "list: " and what it does.
-std::vector<std::pair<KeyChord, std::string>> allChords();
+std::vector<std::pair<KeyChord, std::string>> allChords(const Words& words);
 
 // allChords() as text: the spoken chord, a tab, the paired text.
-std::vector<std::string> dump();
+std::vector<std::string> dump(const Words& words);
 
 }  // namespace vantora::KeyMap

@@ -28,9 +28,11 @@ std::optional<int> mainRowFor(Screen target) {
 
 }  // namespace
 
-Navigator::Navigator(const StateData& data, Settings& settings, std::shared_ptr<RandomSource> random)
+Navigator::Navigator(const StateData& data, Settings& settings, const Words& words,
+                     std::shared_ptr<RandomSource> random)
     : data(data),
       settings(settings),
+      words(words),
       menu(std::make_shared<Menu>("", std::vector<MenuItemPtr>{})),
       random(random ? std::move(random) : std::make_shared<StandardRandom>()) {
     Say::setNeedsThe(data.file().needsThe);
@@ -178,7 +180,7 @@ void Navigator::start() {
     if (const auto current = attached()) current->speak(Line(lastSpoken, Line::Channel::nav, true, true, false));
 }
 
-void Navigator::sayKeys() { tell(KeyHelp::text()); }
+void Navigator::sayKeys() { tell(KeyHelp::text(words)); }
 void Navigator::sayNavigation() { tell(std::string(Say::navigation)); }
 void Navigator::sayAbout() { tell(Say::about()); }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Lifetime.h"
+#include "base/Words.h"
 #include "data/Entry.h"
 #include "keys/Key.h"
 #include "nav/Line.h"
@@ -49,7 +50,10 @@ public:
     static const std::array<std::string_view, 10> rateNames;
     static const std::array<std::string_view, 10> pitchNames;
 
-    Navigator(const StateData& data, Settings& settings, std::shared_ptr<RandomSource> random = nullptr);
+    // Everything the navigator says about keys and voices is in the words
+    // given, which must outlive it.
+    Navigator(const StateData& data, Settings& settings, const Words& words,
+              std::shared_ptr<RandomSource> random = nullptr);
     Navigator(const Navigator&) = delete;
     Navigator& operator=(const Navigator&) = delete;
 
@@ -118,8 +122,8 @@ public:
     void voicesChanged();
     bool effectiveHighContrast() const;
     static std::string percent(double value);
-    static std::string voiceLabel(const std::string& voice);
-    static std::string voiceDescription(const std::string& voice);
+    static std::string voiceLabel(const std::string& voice, const Words& words);
+    static std::string voiceDescription(const std::string& voice, const Words& words);
 
     // What the window shows, computed from the state above.
     std::string screenTitle() const;
@@ -131,6 +135,7 @@ public:
 
     const StateData& data;
     Settings& settings;
+    const Words& words;
 
     Screen screen = Screen::main;
     std::shared_ptr<Menu> menu;

@@ -2,6 +2,7 @@
 
 #include "settings/SpeechLevels.h"
 #include "settings/Settings.h"
+#include "text/Unicode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,16 +51,18 @@ const std::array<std::string_view, 10> Navigator::pitchNames = {
 
 std::string Navigator::percent(double value) { return std::to_string(static_cast<long>(std::lround(value * 100))) + "%"; }
 
-std::string Navigator::voiceLabel(const std::string& voice) {
-    return voice == "screen_reader" ? "VoiceOver" : "Mac voice";
+std::string Navigator::voiceLabel(const std::string& voice, const Words& words) {
+    return std::string(voice == "screen_reader" ? words.screenReader : words.systemVoice);
 }
 
-std::string Navigator::voiceDescription(const std::string& voice) {
+std::string Navigator::voiceDescription(const std::string& voice, const Words& words) {
+    const std::string reader(words.screenReader);
     if (voice == "screen_reader") {
-        return "VoiceOver. Speaks through VoiceOver, in the voice you already know. VoiceOver reads the lists, and "
-               "the app adds only what VoiceOver cannot know.";
+        return reader + ". Speaks through " + reader + ", in the voice you already know. " + reader +
+               " reads the lists, and the app adds only what " + reader + " cannot know.";
     }
-    return "Mac voice. The built in Mac voice reads everything. Choose this if you do not use VoiceOver.";
+    return Unicode::upperFirst(std::string(words.systemVoice)) + ". The built in " + std::string(words.systemVoice) +
+           " reads everything. Choose this if you do not use " + reader + ".";
 }
 
 bool Navigator::effectiveHighContrast() const {
@@ -85,7 +88,7 @@ std::shared_ptr<Menu> Navigator::settingsMenu() {
     const auto current = attached();
     std::vector<MenuItemPtr> rows;
     if (current && !current->availableVoices().empty()) {
-        rows.push_back(valueRow("Voice", voiceLabel(current->currentVoice()), [this] { adjustVoice(1); },
+        rows.push_back(valueRow("Voice", voiceLabel(current->currentVoice(), words), [this] { adjustVoice(1); },
                                 [this](int step) { adjustVoice(step); }));
     }
     if (!current || !current->voiceOverMode()) {
@@ -268,8 +271,8 @@ void Navigator::adjustVoice(int step) {
         return;
     }
     if (voices.size() == 1) {
-        say(voices.front() == "screen_reader" ? "Only VoiceOver is available."
-                                              : "Only the " + voiceLabel(voices.front()) + " is available.",
+        say(voices.front() == "screen_reader" ? "Only " + std::string(words.screenReader) + " is available."
+                                              : "Only " + words.theSystemVoice() + " is available.",
             Line::Channel::answer);
         return;
     }
@@ -285,7 +288,7 @@ void Navigator::adjustVoice(int step) {
         reinstallSettings(row != nullptr ? labelKey(row->label) : std::string(), 0);
         current->rowsDidChange();
     }
-    lastSpoken = voiceDescription(chosen);
+    lastSpoken = voiceDescription(chosen, words);
     current->speak(Line(lastSpoken, Line::Channel::answer, true, false, true));
 }
 

@@ -203,10 +203,11 @@ void end() {
     fs::remove(Paths::runningMarker(), ignored);
 }
 
-std::string notice() {
+// The folder name is the fixed "Vantora", the same as the program's name.
+std::string notice(const Words& words) {
     return std::string(C::appName) +
-           " closed unexpectedly last time. The details are in crash dot log, in the Vantora folder in Application "
-           "Support. Help, Show Support Folder opens it.";
+           " closed unexpectedly last time. The details are in crash dot log, in the Vantora folder " +
+           std::string(words.supportFolderPlace) + ". Help, Show Support Folder opens it.";
 }
 
 }  // namespace vantora::CrashLog

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Words.h"
+
 #include <chrono>
 #include <optional>
 #include <string>
@@ -19,8 +21,9 @@ bool begin();
 // Removes the running marker; called when the program ends normally.
 void end();
 
-// The sentence start-up says when begin() returned true.
-std::string notice();
+// The sentence start-up says when begin() returned true; it names where the
+// support folder lives in the profile's words.
+std::string notice(const Words& words);
 
 // Writes crash.log for a run that did not end normally: a header noticed at
 // `now`, then the newest system crash report named after the program found in

@@ -255,6 +255,12 @@ void Sounds::setMusicVolume(double volume) {
     applyGains();
 }
 
+std::string Sounds::customSoundsNotice(const Words& words, std::string_view listed) {
+    return "A sound in your custom sounds folder could not be loaded: " + std::string(listed) +
+           ". Sounds need to be a kind " + std::string(words.soundPlayer) +
+           " can play, such as WAV, M4A or Ogg Vorbis.";
+}
+
 std::vector<std::string> Sounds::effectNames() const {
     std::vector<std::string> names;
     for (const auto& entry : library.effects) names.push_back(entry.first);

@@ -2,6 +2,7 @@
 
 #include "base/Listeners.h"
 #include "base/Scheduler.h"
+#include "base/Words.h"
 #include "sound/AudioFormat.h"
 #include "sound/AudioOutput.h"
 #include "sound/PcmBuffer.h"
@@ -108,6 +109,9 @@ public:
     const std::vector<std::string>& failedUser() const { return library.failedUser; }
     const std::vector<std::string>& failedBundled() const { return library.failedBundled; }
     const std::map<std::string, std::string>& sources() const { return library.sources; }
+    // The launch notice about failedUser(), given those names already joined
+    // as a spoken list.
+    static std::string customSoundsNotice(const Words& words, std::string_view listed);
 
     std::string userDir;
     std::string bundleDir;

@@ -7,8 +7,12 @@
 
 namespace vantora {
 
-Speaker::Speaker(Synthesizer& synthesizer, ScreenReader& screenReader, Scheduler& scheduler)
-    : synth(synthesizer), reader(screenReader), scheduler(scheduler), screenReaderRunning(screenReader.isRunning()) {
+Speaker::Speaker(Synthesizer& synthesizer, ScreenReader& screenReader, Scheduler& scheduler, const Words& words)
+    : synth(synthesizer),
+      reader(screenReader),
+      scheduler(scheduler),
+      words(words),
+      screenReaderRunning(screenReader.isRunning()) {
     synth.onFinished = [this](UtteranceId utterance) { heard(utterance); };
     synth.onCancelled = [this](UtteranceId utterance) { heard(utterance); };
     // The change may be reported on any thread: only hand it to the main thread.
@@ -57,7 +61,7 @@ bool Speaker::passesLevel(Line::Channel channel) const {
 }
 
 void Speaker::speakWithSystemVoice(const Line& line) {
-    if (spoken) spoken(line.text, std::string(viaSystemVoice));
+    if (spoken) spoken(line.text, std::string(words.systemVoice));
     if (muted) return;
     if (line.interrupt && (synth.isSpeaking() || synth.isPaused())) synth.stopImmediately();
     lastUtterance = synth.speak(line.text, avRate(rate, synth.rates()), avPitch(pitch));
@@ -120,7 +124,7 @@ float Speaker::avPitch(int setting) {
 // --- Screen-reader announcements ---------------------------------------------
 
 void Speaker::announce(const std::string& text, Line::Channel channel, bool interrupt, bool afterReload) {
-    if (spoken) spoken(text, std::string(viaScreenReader));
+    if (spoken) spoken(text, std::string(words.screenReader));
     // A newer cursor position replaces older ones not yet posted.
     if (interrupt && channel == Line::Channel::nav) {
         std::erase_if(buffer, [](const Pending& pending) { return pending.channel == Line::Channel::nav; });

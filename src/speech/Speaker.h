@@ -3,6 +3,7 @@
 #include "settings/SpeechLevels.h"
 #include "base/Lifetime.h"
 #include "base/Listeners.h"
+#include "base/Words.h"
 #include "base/Scheduler.h"
 #include "nav/Line.h"
 #include "speech/ScreenReader.h"
@@ -33,18 +34,19 @@ public:
 
     static constexpr std::string_view screenReaderMode = "screen_reader";
     static constexpr std::string_view systemMode = "system";
-    static constexpr std::string_view viaSystemVoice = "Mac voice";
-    static constexpr std::string_view viaScreenReader = "VoiceOver";
     // How long after a heard utterance a waiting step goes on.
     static constexpr double heardGrace = 0.3;
 
-    Speaker(Synthesizer& synthesizer, ScreenReader& screenReader, Scheduler& scheduler);
+    // The words name the two outputs to `spoken`; they must outlive the speaker.
+    Speaker(Synthesizer& synthesizer, ScreenReader& screenReader, Scheduler& scheduler, const Words& words);
     ~Speaker();
     Speaker(const Speaker&) = delete;
     Speaker& operator=(const Speaker&) = delete;
 
     Listeners<std::string> status;
     Listeners<bool> voiceOverChanged;
+    // Every line that goes out, with the output it goes to: the profile's
+    // system voice ("Mac voice") or screen reader ("VoiceOver").
     std::function<void(const std::string& text, const std::string& via)> spoken;
     std::string level{C::defaultSpeechLevel};
     int rate = 5;
@@ -97,6 +99,7 @@ private:
     Synthesizer& synth;
     ScreenReader& reader;
     Scheduler& scheduler;
+    const Words& words;
     Lifetime lifetime;
     bool screenReaderRunning;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Words.h"
+
 #include <string>
 #include <string_view>
 
@@ -14,9 +16,10 @@ inline std::string available(std::string_view newVersion, std::string_view curre
     return "Version " + std::string(newVersion) + " is available. You have " + std::string(currentVersion) + ".";
 }
 
-inline std::string feedNotPublished(std::string_view currentVersion) {
-    return "The Mac update feed has not been published yet, so there is nothing to check against. "
-           "You have version " + std::string(currentVersion) + ".";
+inline std::string feedNotPublished(const Words& words, std::string_view currentVersion) {
+    return "The " + std::string(words.platformName) +
+           " update feed has not been published yet, so there is nothing to check against. You have version " +
+           std::string(currentVersion) + ".";
 }
 inline constexpr std::string_view unreachable =
     "The update server could not be reached. Check the internet connection and try again.";
@@ -41,5 +44,11 @@ inline constexpr std::string_view notMovedAside =
 inline constexpr std::string_view notWritten =
     "The update could not be written, so the copy you had has been put back. ";
 inline constexpr std::string_view updatedInPlace = "Updated in place.";
+
+// Said instead of downloading when this copy may not replace itself.
+inline std::string notInstalledCopy(const Words& words, std::string_view version, std::string_view siteName) {
+    return std::string(words.notInstalled) + " Download version " + std::string(version) + " from " +
+           std::string(siteName) + " instead.";
+}
 
 }  // namespace vantora::AppUpdate::Text

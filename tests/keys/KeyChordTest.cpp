@@ -11,6 +11,9 @@ namespace {
 
 using Mod = KeyChord::Modifier;
 
+const Words& mac = Words::of(Words::Profile::mac);
+const Words& pc = Words::of(Words::Profile::linuxDesktop);
+
 TEST(KeyChord, FunctionKeysFollowRightArrow) {
     EXPECT_EQ(KeyChord::f(1), "\uF704");
     EXPECT_EQ(KeyChord::f(7), "\uF70A");
@@ -50,7 +53,7 @@ TEST(KeyChord, NamesKeysForSpeech) {
         {"\u00e9", "\u00c9"},
         {"]", "]"},
     };
-    for (const auto& [chars, name] : cases) EXPECT_EQ(KeyChord::name(chars), name) << chars;
+    for (const auto& [chars, name] : cases) EXPECT_EQ(KeyChord::name(chars, mac), name) << chars;
 }
 
 TEST(KeyChord, SpeaksModifiersInAFixedOrderBeforeTheKey) {
@@ -62,7 +65,24 @@ TEST(KeyChord, SpeaksModifiersInAFixedOrderBeforeTheKey) {
         {KeyChord("m", Mod::command | Mod::shift), "Command Shift M"},
         {KeyChord("x", Mod::mask), "Control Option Command Shift X"},
     };
-    for (const auto& [chord, spoken] : cases) EXPECT_EQ(chord.spoken(), spoken);
+    for (const auto& [chord, spoken] : cases) EXPECT_EQ(chord.spoken(mac), spoken);
+}
+
+// A PC keyboard has Ctrl where the Mac has Command, Alt for Option and Super
+// for Control, and labels Return, the keypad's Enter and Delete otherwise.
+TEST(KeyChord, SpeaksThePcKeyboardInTheLinuxWords) {
+    const std::pair<KeyChord, std::string> cases[] = {
+        {KeyChord(KeyChord::down, Mod::shift | Mod::option | Mod::command), "Control Alt Shift Down Arrow"},
+        {KeyChord("/", Mod::command), "Control Slash"},
+        {KeyChord("r", Mod::control), "Super R"},
+        {KeyChord("x", Mod::mask), "Control Alt Shift Super X"},
+        {KeyChord(KeyChord::returnKey), "Enter"},
+        {KeyChord(KeyChord::enter), "Keypad Enter"},
+        {KeyChord(KeyChord::deleteKey), "Backspace"},
+        {KeyChord(KeyChord::escape), "Escape"},
+        {KeyChord(KeyChord::f(7)), "F7"},
+    };
+    for (const auto& [chord, spoken] : cases) EXPECT_EQ(chord.spoken(pc), spoken);
 }
 
 TEST(KeyChord, EventsGiveLowerCaseLettersAndOnlyTheFourModifiers) {

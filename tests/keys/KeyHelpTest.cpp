@@ -9,6 +9,8 @@ namespace {
 
 using Mod = KeyChord::Modifier;
 
+const Words& mac = Words::of(Words::Profile::mac);
+
 constexpr std::string_view expectedHelp =
     "In every list: Move through a list, one row at a time: Up Arrow or Down Arrow. "
     "Jump to the first or the last row: Command Up Arrow, Command Down Arrow, Home or End. "
@@ -49,12 +51,60 @@ constexpr std::string_view expectedHelp =
     "keys as standard function keys is on in System Settings, Keyboard. "
     "Otherwise hold Fn, or use the Command keys.";
 
-TEST(KeyHelp, TextIsTheParagraphBuiltFromTheTables) { EXPECT_EQ(KeyHelp::text(), expectedHelp); }
+// The same tables spoken for a PC keyboard: no Quick Nav note, and the
+// function keys explained without the Mac's settings.
+constexpr std::string_view expectedLinuxHelp =
+    "In every list: Move through a list, one row at a time: Up Arrow or Down Arrow. "
+    "Jump to the first or the last row: Control Up Arrow, Control Down Arrow, Home or End. "
+    "Move ten rows at a time: Alt Up Arrow, Alt Down Arrow, Page Up or Page Down. "
+    "Choose the row: Enter or Keypad Enter. "
+    "Change a setting: Left Arrow or Right Arrow. "
+    "Go back, clearing anything typed first; on the main menu, ask before quitting: Escape or Control Period. "
+    "Delete a letter you typed, or go back when nothing is typed: Backspace. "
+    "Move between the list and the text card: Tab. "
+    "Type any letter, digit, space, full stop, hyphen or apostrophe to narrow a list to what matches. "
+    "No letter is ever a command. "
+    "Commands, every one of them also in the menu bar: "
+    "Open help and about: Control Slash or F1. "
+    "Go back: Control Left Bracket. "
+    "Go to the main menu: Control Shift M. "
+    "Browse by region: Control 1. "
+    "All states and territories: Control 2. "
+    "The quiz: Control 3. "
+    "Compare two states: Control 4. "
+    "Read a random fact: Control Shift F or F6. "
+    "Open settings: Control Comma. "
+    "Go back to the list and hear what is typed: Control F. "
+    "Move to the text card and back, to read the last overview, fact or answer line by line: Control Shift C. "
+    "Turn the music down: Control Alt Down Arrow or F2. "
+    "Turn the music up: Control Alt Up Arrow or F3. "
+    "Turn the sounds down: Control Alt Shift Down Arrow or F4. "
+    "Turn the sounds up: Control Alt Shift Up Arrow or F5. "
+    "Switch between Orca and the system voice: Control Alt V or F7. "
+    "Say the last thing again: Control R or Super R. "
+    "Stop the system voice: Control Alt Period. "
+    "Make the text bigger: Control Equals or Control Shift Plus. "
+    "Make the text smaller: Control Minus. "
+    "Put the text back to medium: Control 0. "
+    "Turn high contrast on or off: Control Alt C. "
+    "Copy what is shown: Control C. "
+    "Quit: Control Q, without asking. "
+    "On a laptop whose F1 to F7 keys control brightness and volume, hold Fn with them, or use the Control keys.";
 
-TEST(KeyHelp, NamesEveryBoundChordBySpokenForm) {
-    const std::string text = KeyHelp::text();
-    for (const auto& [chord, meaning] : KeyMap::allChords()) {
-        EXPECT_NE(text.find(chord.spoken()), std::string::npos) << chord.spoken() << " for " << meaning;
+TEST(KeyHelp, TextIsTheParagraphBuiltFromTheTables) { EXPECT_EQ(KeyHelp::text(mac), expectedHelp); }
+
+TEST(KeyHelp, LinuxTextNamesThePcKeyboard) {
+    EXPECT_EQ(KeyHelp::text(Words::of(Words::Profile::linuxDesktop)), expectedLinuxHelp);
+}
+
+TEST(KeyHelp, NamesEveryBoundChordBySpokenFormInEitherProfile) {
+    for (const auto profile : {Words::Profile::mac, Words::Profile::linuxDesktop}) {
+        const Words& words = Words::of(profile);
+        const std::string text = KeyHelp::text(words);
+        for (const auto& [chord, meaning] : KeyMap::allChords(words)) {
+            EXPECT_NE(text.find(chord.spoken(words)), std::string::npos)
+                << chord.spoken(words) << " for " << meaning << " in " << words.name;
+        }
     }
 }
 
@@ -70,7 +120,7 @@ TEST(KeyHelp, KeysSpokenJoinsWithCommasAndOrBeforeTheLast) {
         {{up, down, home}, "Command Up Arrow, Command Down Arrow or Home"},
         {{up, down, home, end}, "Command Up Arrow, Command Down Arrow, Home or End"},
     };
-    for (const auto& [keys, spoken] : cases) EXPECT_EQ(KeyHelp::keysSpoken(keys), spoken);
+    for (const auto& [keys, spoken] : cases) EXPECT_EQ(KeyHelp::keysSpoken(keys, mac), spoken);
 }
 
 }  // namespace

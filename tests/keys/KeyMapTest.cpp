@@ -16,25 +16,27 @@ using Mod = KeyChord::Modifier;
 KeyChord cmd(std::string_view chars) { return KeyChord(chars, Mod::command); }
 KeyChord fKey(int n) { return KeyChord(KeyChord::f(n)); }
 
+const Words& mac = Words::of(Words::Profile::mac);
+
 TEST(KeyMapTables, NoChordDoesTwoThings) {
     std::unordered_set<KeyChord> seen;
-    for (const auto& [chord, meaning] : KeyMap::allChords()) {
-        EXPECT_TRUE(seen.insert(chord).second) << chord.spoken() << " is bound twice, again to " << meaning;
+    for (const auto& [chord, meaning] : KeyMap::allChords(mac)) {
+        EXPECT_TRUE(seen.insert(chord).second) << chord.spoken(mac) << " is bound twice, again to " << meaning;
     }
 }
 
 TEST(KeyMapTables, LeaveVoiceOverAndHelpSearchKeysAlone) {
-    for (const auto& [chord, meaning] : KeyMap::allChords()) {
+    for (const auto& [chord, meaning] : KeyMap::allChords(mac)) {
         const bool controlOption = (chord.mods & Mod::control) != 0 && (chord.mods & Mod::option) != 0;
-        EXPECT_FALSE(controlOption) << chord.spoken() << " holds the VoiceOver keys";
+        EXPECT_FALSE(controlOption) << chord.spoken(mac) << " holds the VoiceOver keys";
         EXPECT_NE(chord.chars, "?") << meaning;
         EXPECT_FALSE(chord.chars == "/" && (chord.mods & Mod::shift) != 0) << meaning;
-        EXPECT_EQ(chord.mods & ~Mod::mask, 0u) << chord.spoken();
+        EXPECT_EQ(chord.mods & ~Mod::mask, 0u) << chord.spoken(mac);
     }
 }
 
 TEST(KeyMapTables, EveryBindingHasACommandKeyForItsMenuItem) {
-    for (const Binding& bound : KeyMap::bindings()) {
+    for (const Binding& bound : KeyMap::bindings(mac)) {
         const auto menu = KeyMap::menuKey(bound.command);
         ASSERT_TRUE(menu.has_value()) << bound.title << " has no Command key for its menu item";
         EXPECT_NE(menu->mods & Mod::command, 0u);
@@ -43,15 +45,34 @@ TEST(KeyMapTables, EveryBindingHasACommandKeyForItsMenuItem) {
 
 TEST(KeyMapTables, EveryCommandIsEitherBoundOrUnkeyedOnce) {
     std::multiset<Command> listed;
-    for (const Binding& bound : KeyMap::bindings()) listed.insert(bound.command);
+    for (const Binding& bound : KeyMap::bindings(mac)) listed.insert(bound.command);
     for (const KeyMap::UnkeyedCommand& item : KeyMap::unkeyed()) listed.insert(item.command);
     for (const Command command : allCommands()) EXPECT_EQ(listed.count(command), 1u) << rawValue(command);
 }
 
+TEST(KeyMapTables, EveryProfileBindsTheSameKeysToTheSameCommands) {
+    const Words& pc = Words::of(Words::Profile::linuxDesktop);
+    const auto& macBindings = KeyMap::bindings(mac);
+    const auto& pcBindings = KeyMap::bindings(pc);
+    ASSERT_EQ(macBindings.size(), pcBindings.size());
+    for (std::size_t row = 0; row < macBindings.size(); ++row) {
+        EXPECT_EQ(macBindings[row].command, pcBindings[row].command) << row;
+        EXPECT_EQ(macBindings[row].title, pcBindings[row].title) << row;
+        EXPECT_EQ(macBindings[row].keys, pcBindings[row].keys) << macBindings[row].title;
+    }
+    const auto& macList = KeyMap::listBindings(mac);
+    const auto& pcList = KeyMap::listBindings(pc);
+    ASSERT_EQ(macList.size(), pcList.size());
+    for (std::size_t row = 0; row < macList.size(); ++row) {
+        EXPECT_EQ(macList[row].keys, pcList[row].keys) << macList[row].does;
+        EXPECT_EQ(macList[row].action, pcList[row].action) << macList[row].does;
+    }
+}
+
 TEST(KeyMapTables, TitlesUseThreeFullStopsNotAnEllipsis) {
-    for (const Binding& bound : KeyMap::bindings()) EXPECT_EQ(bound.title.find("\u2026"), std::string::npos);
+    for (const Binding& bound : KeyMap::bindings(mac)) EXPECT_EQ(bound.title.find("\u2026"), std::string::npos);
     for (const auto& item : KeyMap::unkeyed()) EXPECT_EQ(item.title.find("\u2026"), std::string::npos);
-    EXPECT_EQ(KeyMap::binding(Command::settings)->title, "Settings...");
+    EXPECT_EQ(KeyMap::binding(Command::settings, mac)->title, "Settings...");
 }
 
 TEST(KeyMap, MenuKeyIsTheFirstChordWithCommand) {
@@ -65,12 +86,12 @@ TEST(KeyMap, MenuKeyIsTheFirstChordWithCommand) {
         {Command::biggerText, cmd("=")},
     };
     for (const auto& [command, chord] : cases) EXPECT_EQ(KeyMap::menuKey(command), chord) << rawValue(command);
-    EXPECT_EQ(KeyMap::binding(Command::help)->keys.back(), fKey(1));
+    EXPECT_EQ(KeyMap::binding(Command::help, mac)->keys.back(), fKey(1));
 }
 
 TEST(KeyMap, UnkeyedCommandsHaveNoBindingAndNoMenuKey) {
     for (const Command command : {Command::keysHelp, Command::about, Command::menuSounds}) {
-        EXPECT_EQ(KeyMap::binding(command), std::nullopt) << rawValue(command);
+        EXPECT_EQ(KeyMap::binding(command, mac), std::nullopt) << rawValue(command);
         EXPECT_EQ(KeyMap::menuKey(command), std::nullopt) << rawValue(command);
     }
 }
@@ -93,7 +114,7 @@ TEST(KeyMap, AliasesAreTheBoundKeysTheMenuBarDoesNotDeliver) {
         {KeyChord("r"), std::nullopt},
         {KeyChord(KeyChord::up), std::nullopt},
     };
-    for (const auto& [chord, command] : cases) EXPECT_EQ(KeyMap::aliasCommand(chord), command) << chord.spoken();
+    for (const auto& [chord, command] : cases) EXPECT_EQ(KeyMap::aliasCommand(chord), command) << chord.spoken(mac);
 }
 
 TEST(KeyMap, ListKeysMapChordsToTheNavigatorsKeys) {
@@ -126,12 +147,12 @@ TEST(KeyMap, ListKeysMapChordsToTheNavigatorsKeys) {
     };
     for (const auto& [chord, kind] : cases) {
         const std::optional<Key> expected = kind ? std::optional(Key::of(*kind)) : std::nullopt;
-        EXPECT_EQ(KeyMap::listKey(chord), expected) << chord.spoken();
+        EXPECT_EQ(KeyMap::listKey(chord), expected) << chord.spoken(mac);
     }
 }
 
 TEST(KeyMap, EveryListBindingChordButTabIsAListKeyAndItsActionIsOneOfThem) {
-    for (const KeyMap::ListBinding& row : KeyMap::listBindings()) {
+    for (const KeyMap::ListBinding& row : KeyMap::listBindings(mac)) {
         std::vector<Key> keys;
         for (const KeyChord& chord : row.keys) {
             const auto key = KeyMap::listKey(chord);
@@ -139,7 +160,7 @@ TEST(KeyMap, EveryListBindingChordButTabIsAListKeyAndItsActionIsOneOfThem) {
                 EXPECT_EQ(key, std::nullopt);
                 continue;
             }
-            ASSERT_TRUE(key.has_value()) << chord.spoken();
+            ASSERT_TRUE(key.has_value()) << chord.spoken(mac);
             keys.push_back(*key);
         }
         if (row.action) EXPECT_NE(std::find(keys.begin(), keys.end(), *row.action), keys.end()) << row.does;
@@ -157,7 +178,7 @@ TEST(KeyMap, MovementAndVolumeKeysRepeat) {
         {KeyChord::f(1), false},                {KeyChord::f(6), false},
         {KeyChord::f(7), false},                {"r", false},
     };
-    for (const auto& [chars, repeat] : cases) EXPECT_EQ(KeyMap::repeats(chars), repeat) << KeyChord::name(chars);
+    for (const auto& [chars, repeat] : cases) EXPECT_EQ(KeyMap::repeats(chars), repeat) << KeyChord::name(chars, mac);
 }
 
 TEST(KeyMap, ShiftCommandMFromAnEventIsTheMainMenuKey) {
@@ -166,7 +187,7 @@ TEST(KeyMap, ShiftCommandMFromAnEventIsTheMainMenuKey) {
 }
 
 TEST(KeyMap, DumpListsBindingsBeforeListKeys) {
-    const auto lines = KeyMap::dump();
+    const auto lines = KeyMap::dump(mac);
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[0], "Command Slash\thelp");
     EXPECT_EQ(lines[1], "F1\thelp");

@@ -46,7 +46,8 @@ const StateData& NavigatorTest::shippedData() { return testing::shippedData(); }
 NavigatorTest::NavigatorTest()
     : scratch(freshScratch()),
       settings((scratch / "settings.json").string(), false),
-      navigator(shippedData(), settings, std::make_shared<StandardRandom>(20261214)) {
+      navigator(shippedData(), settings, Words::of(Words::Profile::mac),
+                std::make_shared<StandardRandom>(20261214)) {
     navigator.setHost(host);
 }
 

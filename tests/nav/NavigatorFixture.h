@@ -21,7 +21,7 @@ namespace vantora::testing {
 std::string describe(const RecordingHost::Event& event);
 
 // A navigator over the shipped entries file with fresh default settings in a
-// scratch file, a recording host and a seeded random source.
+// scratch file, a recording host, a seeded random source and the Mac words.
 class NavigatorTest : public ::testing::Test {
 protected:
     NavigatorTest();

@@ -113,7 +113,7 @@ TEST_F(NavigatorTest, HelpScreenReadsKeysAndAsksForUpdates) {
     EXPECT_EQ(taken(), (Transcript{"call screenDidChange", "play open", "call screenDidChange",
                                    "nav int reload | Help and about. Keys. 1 of 4."}));
     EXPECT_EQ(press({K::enter}),
-              (Transcript{"play select", "call cardDidChange", "event int | " + KeyHelp::text()}));
+              (Transcript{"play select", "call cardDidChange", "event int | " + KeyHelp::text(navigator.words)}));
     EXPECT_EQ(press({K::end, K::enter}),
               (Transcript{"play move", "call cursorDidMove", "nav int vo | Check for updates. 4 of 4.", "play select",
                           "call checkForUpdates"}));
@@ -222,7 +222,7 @@ TEST_F(NavigatorTest, MenuSoundsOffSilencesNavigationSoundsOnly) {
 
 // Everything the user can do must work the same with no window attached.
 TEST_F(NavigatorTest, WithoutAHostTheStateEvolvesTheSame) {
-    Navigator headless(shippedData(), settings, std::make_shared<StandardRandom>(7));
+    Navigator headless(shippedData(), settings, navigator.words, std::make_shared<StandardRandom>(7));
     navigator.setHost({});
     Navigator* both[] = {&headless, &navigator};
     for (Navigator* nav : both) {

@@ -120,10 +120,33 @@ TEST_F(SettingsScreenTest, VoicesUnderTheScreenReader) {
     ASSERT_EQ(said.size(), 4u);
     EXPECT_EQ(said[1], "call setVoice system");
     EXPECT_EQ(said[2], "call rowsDidChange");
-    EXPECT_EQ(said[3], "answer int reload | " + Navigator::voiceDescription("system"));
+    EXPECT_EQ(said[3], "answer int reload | " + Navigator::voiceDescription("system", navigator.words));
     EXPECT_TRUE(said[3].starts_with("answer int reload | Mac voice. "));
     EXPECT_EQ(settings.speechMode, "system");
     EXPECT_EQ(labels()[1], "Speech rate: Normal");
+}
+
+TEST_F(SettingsScreenTest, LinuxWordsNameTheSystemVoiceAndOrca) {
+    Navigator pc(shippedData(), settings, Words::of(Words::Profile::linuxDesktop));
+    pc.setHost(host);
+    pc.openSettings();
+    EXPECT_EQ(taken().back(),
+              "nav int reload | Settings. Changes save as you make them. Voice, system voice. Left and right to change. "
+              "1 of 9.");
+    EXPECT_EQ(pc.menu->items().front()->label, "Voice: system voice");
+    pc.adjustVoice(1);
+    EXPECT_EQ(taken(), (Transcript{"answer int | Only the system voice is available."}));
+    host->voices = {"screen_reader"};
+    pc.adjustVoice(1);
+    EXPECT_EQ(taken(), (Transcript{"answer int | Only Orca is available."}));
+
+    host->voices = {"screen_reader", "system"};
+    pc.adjustVoice(1);
+    EXPECT_EQ(taken().back(), "answer int reload | Orca. Speaks through Orca, in the voice you already know. Orca reads "
+                              "the lists, and the app adds only what Orca cannot know.");
+    pc.adjustVoice(1);
+    EXPECT_EQ(taken().back(), "answer int reload | System voice. The built in system voice reads everything. Choose "
+                              "this if you do not use Orca.");
 }
 
 TEST_F(SettingsScreenTest, HintsAreNeverSpokenUnderTheScreenReaderOrBelowAll) {
@@ -144,8 +167,9 @@ TEST_F(SettingsScreenTest, ContrastFollowsTheSystemUntilChosen) {
 TEST(SettingsWording, PercentRoundsHalvesAwayFromZero) {
     EXPECT_EQ(Navigator::percent(0.57), "57%");
     EXPECT_EQ(Navigator::percent(0), "0%");
-    EXPECT_EQ(Navigator::voiceLabel("screen_reader"), "VoiceOver");
-    EXPECT_EQ(Navigator::voiceLabel("anything"), "Mac voice");
+    const Words& mac = Words::of(Words::Profile::mac);
+    EXPECT_EQ(Navigator::voiceLabel("screen_reader", mac), "VoiceOver");
+    EXPECT_EQ(Navigator::voiceLabel("anything", mac), "Mac voice");
 }
 
 }  // namespace

@@ -183,7 +183,7 @@ TEST(CrashLog, DatesAreWrittenInUtc) {
 }
 
 TEST(CrashLog, Notice) {
-    EXPECT_EQ(CrashLog::notice(),
+    EXPECT_EQ(CrashLog::notice(Words::of(Words::Profile::mac)),
               "Vantora closed unexpectedly last time. The details are in crash dot log, in the Vantora folder in "
               "Application Support. Help, Show Support Folder opens it.");
 }

@@ -370,5 +370,11 @@ TEST_F(SoundsTest, AnEffectReopensAClosedDevice) {
     EXPECT_TRUE(output.isPlaying(effectPlayer(0)));
 }
 
+TEST(SoundsNotice, CustomSoundsThatFailedAreListedWithTheKindsThatPlay) {
+    EXPECT_EQ(Sounds::customSoundsNotice(Words::of(Words::Profile::mac), "edge.wav and move.ogg"),
+              "A sound in your custom sounds folder could not be loaded: edge.wav and move.ogg. Sounds need to be a "
+              "kind the Mac can play, such as WAV, M4A or Ogg Vorbis.");
+}
+
 }  // namespace
 }  // namespace vantora

@@ -53,7 +53,7 @@ protected:
     ManualScheduler clock;
     FakeSynthesizer synth{clock};
     FakeScreenReader reader;
-    Speaker speaker{synth, reader, clock};
+    Speaker speaker{synth, reader, clock, Words::of(Words::Profile::mac)};
     std::vector<std::string> statuses;
     std::vector<Spoken> spoken;
     std::vector<bool> changes;
@@ -153,7 +153,7 @@ TEST_F(SpeakerTest, ScreenReaderStartingStopsTheSystemVoiceOnlyWhenOutputMoves) 
     for (const Case& c : cases) {
         FakeScreenReader fresh;
         FakeSynthesizer voice{clock};
-        Speaker other{voice, fresh, clock};
+        Speaker other{voice, fresh, clock, Words::of(Words::Profile::mac)};
         std::vector<bool> seen;
         other.voiceOverChanged.add([&seen](bool running) { seen.push_back(running); });
         other.preferred = c.preferred;
@@ -185,6 +185,18 @@ TEST_F(SpeakerTest, ForcedScreenReaderAnnouncesWhatItWouldNotReadItself) {
     EXPECT_EQ(announced(), (std::vector<std::string>{"Bottom. Wyoming. 56 of 56.",
                                                      "Browse by region. Northeast. 1 of 6."}));
     EXPECT_TRUE(synth.handedOver.empty());
+}
+
+TEST_F(SpeakerTest, LinuxWordsNameTheSystemVoiceAndOrca) {
+    FakeSynthesizer voice{clock};
+    FakeScreenReader orca;
+    Speaker linuxSpeaker{voice, orca, clock, Words::of(Words::Profile::linuxDesktop)};
+    std::vector<Spoken> heard;
+    linuxSpeaker.spoken = [&heard](const std::string& text, const std::string& via) { heard.push_back({text, via}); };
+    linuxSpeaker.speak(Line("One.", Channel::event));
+    Speaker::forceVoiceOver = true;
+    linuxSpeaker.speak(Line("Two.", Channel::event));
+    EXPECT_EQ(heard, (std::vector<Spoken>{{"One.", "system voice"}, {"Two.", "Orca"}}));
 }
 
 TEST_F(SpeakerTest, ScreenReaderIsGivenTheVoWordingWithItsPriority) {
@@ -470,7 +482,7 @@ TEST_F(SpeakerTest, WorkScheduledByAGoneSpeakerDoesNothing) {
     int ran = 0;
     {
         Speaker::forceVoiceOver = true;
-        Speaker shortLived{synth, reader, clock};
+        Speaker shortLived{synth, reader, clock, Words::of(Words::Profile::mac)};
         shortLived.speak(Line("never posted", Channel::event));
         shortLived.afterSpeech("never posted", 1, [&ran] { ++ran; });
         shortLived.sayAndWait("gone", 2, [&ran] { ++ran; });

@@ -6,8 +6,8 @@
 
 namespace vantora::testing {
 
-ProgramRun runProgram(const std::string& program, const std::string& arguments) {
-    const std::string commandLine = "'" + program + "' " + arguments;
+ProgramRun runProgram(const std::string& program, const std::string& arguments, const std::string& prefix) {
+    const std::string commandLine = prefix + " '" + program + "' " + arguments;
     ProgramRun run;
     FILE* pipe = ::popen(commandLine.c_str(), "r");
     if (pipe == nullptr) return run;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Identity.h"
+#include "base/Words.h"
 #include "update/io/Fetch.h"
 #include "update/io/InstalledCopy.h"
 #include "update/Manifest.h"
@@ -24,8 +25,8 @@ struct Feed {
     Transport transport;
 };
 
-// Never throws: every failure becomes the result's message.
-CheckResult check(std::string_view currentVersion = C::appVersion, const Feed& feed = {});
+// Never throws: every failure becomes the result's message, in the words given.
+CheckResult check(const Words& words, std::string_view currentVersion = C::appVersion, const Feed& feed = {});
 
 struct AutoCheckResult {
     bool available = false;
@@ -35,7 +36,7 @@ struct AutoCheckResult {
 
 // Checks when forced, or for an installed copy when a check is due. The
 // record is stamped before fetching, so it notes the attempt whatever comes.
-AutoCheckResult autoCheck(const std::string& dir, bool force, int intervalHours,
+AutoCheckResult autoCheck(const Words& words, const std::string& dir, bool force, int intervalHours,
                           bool installed = isInstalledCopy(), const Feed& feed = {});
 
 }  // namespace vantora::AppUpdate

@@ -153,7 +153,7 @@ TEST_F(AtspiScreenReaderTest, OrcaIsFollowedAndSpeaksWhatTheSpeakerAnnounces) {
     QtScheduler scheduler;
     testing::FakeSynthesizer voice(scheduler);
     AtspiScreenReader reader(&window);
-    Speaker speaker(voice, reader, scheduler);
+    Speaker speaker(voice, reader, scheduler, Words::of(Words::Profile::linuxDesktop));
     std::vector<bool> changes;
     speaker.voiceOverChanged.add([&](bool running) { changes.push_back(running); });
     window.show();

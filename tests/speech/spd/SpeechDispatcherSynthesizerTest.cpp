@@ -63,7 +63,7 @@ protected:
     void build(const SpeechDispatcherSynthesizer::Options& chosen) {
         speaker.reset();
         synth = std::make_unique<SpeechDispatcherSynthesizer>(scheduler, chosen);
-        speaker = std::make_unique<Speaker>(*synth, reader, scheduler);
+        speaker = std::make_unique<Speaker>(*synth, reader, scheduler, Words::of(Words::Profile::linuxDesktop));
         speaker->status.add([this](const std::string& text) { statuses.push_back(text); });
         const auto finished = synth->onFinished;
         const auto cancelled = synth->onCancelled;

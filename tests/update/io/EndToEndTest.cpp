@@ -71,7 +71,7 @@ class UpdateEndToEnd : public ::testing::Test {
     // The whole road the program takes: check, download, unpack, swap.
     Outcome install(const std::string& target) {
         const Feed feed{server->url("/vantora-mac.json"), {keyFor(trustedSeed)}, transport()};
-        const CheckResult checked = check("2.1.0", feed);
+        const CheckResult checked = check(Words::of(Words::Profile::mac), "2.1.0", feed);
         if (!checked.available) return {"check", checked.message};
         const DownloadResult downloaded = download(*checked.info, transport(), scratch.path() + "/tmp");
         if (!downloaded.path) return {"download", downloaded.message};

@@ -96,7 +96,7 @@ TEST_F(FetchTest, CheckTurnsEveryOutcomeIntoItsSentence) {
         {server->url("/exact.json"), true, "Version 9.9.9 is available. You have 2.1.0."},
     };
     for (const auto& c : cases) {
-        const CheckResult result = check("2.1.0", feedAt(c.url));
+        const CheckResult result = check(Words::of(Words::Profile::mac), "2.1.0", feedAt(c.url));
         EXPECT_EQ(result.info.has_value(), c.verified) << c.url;
         EXPECT_EQ(result.available, c.verified) << c.url;
         EXPECT_EQ(result.message, c.message) << c.url;
