@@ -1,6 +1,7 @@
 #include "settings/Settings.h"
 #include "settings/SettingsJson.h"
 
+#include "base/Words.h"
 #include "nav/Navigator.h"
 #include "support/RecordingHost.h"
 #include "support/ScratchFolder.h"
@@ -47,7 +48,8 @@ void heldVolumeKeyStep(benchmark::State& state) {
     const ScratchFolder folder;
     Settings settings(folder.file("settings.json"), false);
     const auto host = std::make_shared<vantora::testing::RecordingHost>();
-    vantora::Navigator navigator(vantora::testing::shippedData(), settings, std::make_shared<vantora::StandardRandom>(1));
+    vantora::Navigator navigator(vantora::testing::shippedData(), settings, vantora::Words::of(vantora::Words::Profile::linuxDesktop),
+                                std::make_shared<vantora::StandardRandom>(1));
     navigator.setHost(host);
     int step = 1;
     for (auto _ : state) {

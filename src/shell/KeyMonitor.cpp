@@ -1,5 +1,6 @@
 #include "shell/KeyMonitor.h"
 
+#include "base/Words.h"
 #include "keys/KeyMap.h"
 #include "keys/qt/QtKeyChord.h"
 #include "window/MainWindow.h"
@@ -13,7 +14,7 @@ namespace vantora {
 namespace {
 
 std::optional<Command> boundCommand(const KeyChord& chord) {
-    for (const Binding& bound : KeyMap::bindings()) {
+    for (const Binding& bound : KeyMap::bindings(Words::current())) {
         if (std::find(bound.keys.begin(), bound.keys.end(), chord) != bound.keys.end()) return bound.command;
     }
     return std::nullopt;

@@ -1,6 +1,7 @@
 #include "shell/WindowLaunch.h"
 
 #include "base/Paths.h"
+#include "base/Words.h"
 #include "base/qt/QtScheduler.h"
 #include "data/StateData.h"
 #include "nav/Navigator.h"
@@ -41,7 +42,7 @@ int run(int argc, char** argv) {
     // The announcement label belongs in the window; the window adopts it.
     auto* announcer = new QWidget;
     AtspiScreenReader reader(announcer);
-    Speaker speaker(synth, reader, scheduler);
+    Speaker speaker(synth, reader, scheduler, Words::current());
     speaker.preferred = settings.speechMode;
 
     FfmpegDecoder decoder;
@@ -52,7 +53,7 @@ int run(int argc, char** argv) {
     sounds.setMusicVolume(settings.musicVolume);
     sounds.setSoundVolume(settings.soundVolume);
 
-    Navigator navigator(*data, settings);
+    Navigator navigator(*data, settings, Words::current());
     MainWindow window(navigator, speaker, sounds, settings);
     window.adopt(announcer);
     speaker.voiceOverChanged.add([&navigator](bool) { navigator.voicesChanged(); });

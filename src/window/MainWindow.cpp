@@ -154,7 +154,7 @@ void MainWindow::buildFooter() {
     hintLabel->setTextFormat(Qt::PlainText);
     hintLabel->setWordWrap(true);
     hintLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    hintLabel->setText(qs(WindowTexts::keyHint));
+    hintLabel->setText(qs(navigator.words.footerHint()));
     volumeLabel = new TruncatingLabel(footer);
     filterLabel = new TruncatingLabel(footer);
     positionLabel = new TruncatingLabel(footer);

@@ -5,8 +5,6 @@
 // The sentences and names the window shows or says itself.
 namespace vantora::WindowTexts {
 
-inline constexpr std::string_view keyHint =
-    "Up/Down move   Return select   Type to filter   Esc back   Command / help";
 inline constexpr std::string_view headerPanel = "Header";
 inline constexpr std::string_view listPanel = "List";
 inline constexpr std::string_view infoPanel = "Information";

@@ -1,5 +1,6 @@
 #include "WindowFixture.h"
 
+#include "base/Words.h"
 #include "support/ShippedData.h"
 #include "window/ListTable.h"
 
@@ -36,9 +37,9 @@ void settle() {
 WindowTest::WindowTest() {
     ensureApplication();
     settings = std::make_unique<Settings>(scratch.file("settings.json"), false);
-    speaker = std::make_unique<Speaker>(synth, reader, scheduler);
+    speaker = std::make_unique<Speaker>(synth, reader, scheduler, words);
     sounds = std::make_unique<Sounds>(decoder, output, scheduler);
-    navigator = std::make_unique<Navigator>(shippedData(), *settings);
+    navigator = std::make_unique<Navigator>(shippedData(), *settings, words);
     window = std::make_unique<MainWindow>(*navigator, *speaker, *sounds, *settings);
     window->onQuit = [this] { ++quitRequests; };
     window->resize(MainWindow::defaultWidth, MainWindow::defaultHeight);

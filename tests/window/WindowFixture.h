@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Words.h"
 #include "nav/Navigator.h"
 #include "settings/Settings.h"
 #include "sound/Sounds.h"
@@ -48,6 +49,9 @@ protected:
     void openTexas();
 
     ScratchFolder scratch;
+    // The window's own texts are the same in both profiles; the keys help
+    // and voices are checked in the specification's words.
+    const Words& words = Words::of(Words::Profile::mac);
     ManualScheduler scheduler;
     FakeSynthesizer synth{scheduler};
     FakeScreenReader reader;

@@ -1,5 +1,6 @@
 // The accessibility bus restarted under a running program. A test program of
 // its own, run alone: every accessible program of the session loses its bus.
+#include "base/Words.h"
 #include "speech/atspi/AtspiScreenReader.h"
 
 #include "AccessibilityBus.h"
@@ -65,7 +66,7 @@ TEST(AccessibilityBusRestartTest, TheNewBusIsFollowedAndTheProgramsOwnVoiceSpeak
     QtScheduler scheduler;
     testing::FakeSynthesizer voice(scheduler);
     AtspiScreenReader reader(&window);
-    Speaker speaker(voice, reader, scheduler);
+    Speaker speaker(voice, reader, scheduler, Words::of(Words::Profile::linuxDesktop));
     std::vector<bool> changes;
     speaker.voiceOverChanged.add([&](bool running) { changes.push_back(running); });
     window.show();
