@@ -35,6 +35,7 @@ inline std::string downloaded(std::string_view version) { return "Downloaded " +
 inline constexpr std::string_view unpackFailed = "the download could not be unpacked";
 inline constexpr std::string_view noBundle = "there was no application inside the download";
 inline constexpr std::string_view badSignature = "the unpacked application failed its code signature check";
+inline constexpr std::string_view tooLargeToInstall = "the update is larger than any Vantora release";
 
 inline constexpr std::string_view notMovedAside =
     "The copy you have could not be moved aside, so nothing has been changed. ";

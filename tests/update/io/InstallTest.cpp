@@ -120,6 +120,73 @@ TEST(Unpack, AcceptsOnlyASafeArchiveWithAnIntactSignedBundle) {
     }
 }
 
+std::uint32_t readLe(const std::string& bytes, std::size_t at, int width) {
+    std::uint32_t value = 0;
+    for (int i = width - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes.at(at + i));
+    return value;
+}
+
+// Makes the archive declare a smaller unpacked size for one entry, in its
+// central directory record and its local header alike. False when the
+// archive has no such entry.
+bool declareSize(const std::string& zip, const std::string& name, std::uint32_t size) {
+    std::string bytes = readFile(zip);
+    const auto put = [&](std::size_t at) {
+        for (int i = 0; i < 4; ++i) bytes.at(at + i) = static_cast<char>(size >> (8 * i));
+    };
+    const std::string record("PK\1\2", 4);
+    bool found = false;
+    for (auto at = bytes.find(record); at != std::string::npos; at = bytes.find(record, at + 4)) {
+        if (bytes.compare(at + 46, readLe(bytes, at + 28, 2), name) != 0) continue;
+        put(at + 24);
+        put(readLe(bytes, at + 42, 4) + 22);
+        found = true;
+    }
+    writeFile(zip, bytes);
+    return found;
+}
+
+// Bytes are counted as written, so an entry's declared size cannot hide an
+// archive bomb; past a limit unpacking stops and leaves nothing behind.
+TEST(Unpack, StopsAtItsLimitsAndRemovesWhatItWrote) {
+    ScratchFolder scratch;
+    const auto items = signedItems(makeBundle(scratch.path() + "/source", "new"), trustedSeed);
+    constexpr std::uint64_t mebibyte = 1 << 20;
+    const ZipExtract::Limits limits{mebibyte, 3 * mebibyte, items.size() + 3};
+    const auto withZeros = [&](const std::vector<std::uint64_t>& sizes) {
+        auto all = items;
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
+            all.push_back({"Vantora.app/zeros-" + std::to_string(i), ZipItem::Kind::file, std::string(sizes[i], '\0'), 0644});
+        }
+        return all;
+    };
+    struct Case { const char* what; std::vector<ZipItem> items; InstallError error; bool declaresLess = false; };
+    const Case cases[] = {
+        {"one entry past its limit", withZeros({mebibyte + 1}), InstallError::tooLarge},
+        {"one entry declaring less than it holds", withZeros({2 * mebibyte}), InstallError::tooLarge, true},
+        {"entries past the total limit", withZeros({mebibyte, mebibyte, mebibyte}), InstallError::tooLarge},
+        {"more entries than allowed", withZeros({1, 1, 1, 1}), InstallError::tooLarge},
+        // Within the limits it unpacks; the extra file then fails the bundle's listing.
+        {"an entry of exactly the limit", withZeros({mebibyte}), InstallError::badSignature},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string zip = scratch.path() + "/bomb.zip";
+        ASSERT_TRUE(Release::writeZip(zip, c.items));
+        if (c.declaresLess) {
+            ASSERT_TRUE(declareSize(zip, "Vantora.app/zeros-0", 100));
+        }
+        const std::string staging = scratch.path() + "/staging";
+        const auto result = unpack(zip, "9.9.9", staging, trusted, limits);
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().error, c.error);
+        if (c.error == InstallError::tooLarge) {
+            EXPECT_EQ(result.error().description(), "the update is larger than any Vantora release");
+            EXPECT_FALSE(fs::exists(staging + "/9.9.9"));
+        }
+    }
+}
+
 TEST(Unpack, NamesTheUnpackFolderAfterTheVersion) {
     struct Case { const char* version; const char* folder; };
     const Case cases[] = {{"9.9.9", "9.9.9"}, {"", "new"}, {"..", "new"}, {"../9", "new"}, {"/9", "new"}};
