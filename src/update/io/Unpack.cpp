@@ -67,7 +67,7 @@ std::expected<std::string, InstallFailure> unpack(const std::string& zipPath, co
     const std::string folder = Paths::join(stagingDir, unpackFolderName(version));
     std::error_code error;
     fs::remove_all(folder, error);
-    fs::create_directories(folder, error);
+    error = ZipExtract::makeFolders(folder);
     if (error) return std::unexpected(InstallFailure{std::nullopt, error.message()});
     switch (ZipExtract::extract(zipPath, folder, limits)) {
         case ZipExtract::Outcome::unpacked: break;

@@ -72,11 +72,7 @@ Entry describe(zip_t* archive, zip_uint64_t index) {
     return {};
 }
 
-bool makeParents(const std::string& path) {
-    std::error_code error;
-    fs::create_directories(fs::path(path).parent_path(), error);
-    return !error;
-}
+bool makeParents(const std::string& path) { return !makeFolders(fs::path(path).parent_path().string()); }
 
 std::optional<std::string> readEntry(zip_t* archive, zip_uint64_t index, std::size_t limit) {
     const std::unique_ptr<zip_file_t, EntryCloser> entry(zip_fopen_index(archive, index, 0));
@@ -146,8 +142,7 @@ Outcome extractEntry(zip_t* archive, zip_uint64_t index, const std::string& fold
     switch (entry.kind) {
         case EntryKind::folder: {
             std::error_code error;
-            fs::create_directories(path, error);
-            return judged(!error && fs::is_directory(fs::symlink_status(path, error)));
+            return judged(!makeFolders(path) && fs::is_directory(fs::symlink_status(path, error)));
         }
         case EntryKind::file:
             if (entry.path.empty()) return Outcome::refused;
@@ -164,6 +159,21 @@ Outcome extractEntry(zip_t* archive, zip_uint64_t index, const std::string& fold
 }
 
 }  // namespace
+
+std::error_code makeFolders(const std::string& path) {
+    std::error_code error;
+    if (path.empty() || fs::is_directory(path, error)) return {};
+    const fs::path parent = fs::path(path).parent_path();
+    if (parent != fs::path(path)) {
+        if (const auto parentError = makeFolders(parent.string())) return parentError;
+    }
+    if (::mkdir(path.c_str(), folderMode) != 0) {
+        const std::error_code made(errno, std::generic_category());
+        return made == std::errc::file_exists && fs::is_directory(path, error) ? std::error_code() : made;
+    }
+    if (::chmod(path.c_str(), folderMode) != 0) return {errno, std::generic_category()};
+    return {};
+}
 
 std::optional<std::string> safeRelativePath(std::string_view name) {
     if (name.empty() || name.front() == '/' || name.find('\0') != std::string_view::npos) return std::nullopt;

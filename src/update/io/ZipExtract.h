@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 // Unpacks a ZIP archive into a folder, refusing any entry that would land
 // outside it and any archive that unpacks to more than a release can hold.
@@ -30,6 +31,13 @@ enum class Outcome { unpacked, refused, tooLarge };
 // what was written stays for the caller to remove. Symbolic links are made
 // after every file and folder, so nothing is ever written through one.
 Outcome extract(const std::string& zipPath, const std::string& folder, const Limits& limits = {});
+
+// Folders made while unpacking get this mode, whatever the umask.
+inline constexpr unsigned folderMode = 0755;
+
+// Makes the folder and any missing parents with folderMode; folders that
+// already exist keep theirs.
+std::error_code makeFolders(const std::string& path);
 
 // The entry name as a relative path of plain components, or nothing when it
 // could escape ("/x", "a/../b", "").

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <sys/stat.h>
 
 namespace vantora::AppUpdate {
 namespace {
@@ -61,6 +62,7 @@ TEST(FindApp, TakesTheFirstBundleAtTheTopOrOneFolderDown) {
 TEST(Unpack, AcceptsOnlyASafeArchiveWithAnIntactSignedBundle) {
     ScratchFolder scratch;
     const std::string source = makeBundle(scratch.path() + "/source", "new");
+    fs::create_directories(source + "/plugins");
     const auto items = signedItems(source, trustedSeed);
     const auto with = [&](std::vector<ZipItem> extra) {
         auto all = items;
@@ -70,6 +72,13 @@ TEST(Unpack, AcceptsOnlyASafeArchiveWithAnIntactSignedBundle) {
     const auto without = [&](const std::string& name) {
         auto all = items;
         std::erase_if(all, [&](const ZipItem& item) { return item.name == name; });
+        return all;
+    };
+    const auto withMode = [&](const std::string& name, unsigned mode) {
+        auto all = items;
+        for (auto& item : all) {
+            if (item.name == name) item.mode = mode;
+        }
         return all;
     };
     auto altered = items;
@@ -96,6 +105,10 @@ TEST(Unpack, AcceptsOnlyASafeArchiveWithAnIntactSignedBundle) {
         {"extra file", with({{"Vantora.app/sounds/extra.m4a", Kind::file, "x", 0644}}), InstallError::badSignature},
         {"extra in signature folder", with({{"Vantora.app/_CodeSignature/more", Kind::file, "x", 0644}}), InstallError::badSignature},
         {"missing file", without("Vantora.app/sounds/move.m4a"), InstallError::badSignature},
+        {"extra empty folder", with({{"Vantora.app/sounds/more/", Kind::folder, {}, 0755}}), InstallError::badSignature},
+        {"missing empty folder", without("Vantora.app/plugins/"), InstallError::badSignature},
+        {"execute bit added", withMode("Vantora.app/states.json", 0755), InstallError::badSignature},
+        {"execute bit removed", withMode("Vantora.app/vantora", 0644), InstallError::badSignature},
         {"changed link", [&] { auto all = items; for (auto& i : all) if (i.kind == Kind::link) i.contents = "libx.so.9"; return all; }(), InstallError::badSignature},
         {"unsigned", without("Vantora.app/_CodeSignature/listing.json"), InstallError::badSignature},
         {"untrusted signer", strangerItems, InstallError::badSignature},
@@ -112,8 +125,7 @@ TEST(Unpack, AcceptsOnlyASafeArchiveWithAnIntactSignedBundle) {
             EXPECT_TRUE(fs::is_symlink(*result + "/lib/libx.so.1"));
             EXPECT_EQ(fs::status(*result + "/vantora").permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
         } else {
-            ASSERT_FALSE(result);
-            EXPECT_EQ(result.error().error, c.error);
+            EXPECT_EQ(result ? std::nullopt : result.error().error, c.error);
         }
         EXPECT_FALSE(fs::exists(scratch.path() + "/escaped.txt"));
         EXPECT_FALSE(fs::exists("/tmp/vantora-escaped.txt"));
@@ -185,6 +197,29 @@ TEST(Unpack, StopsAtItsLimitsAndRemovesWhatItWrote) {
             EXPECT_FALSE(fs::exists(staging + "/9.9.9"));
         }
     }
+}
+
+TEST(Unpack, GivesFoldersTheirModeWhateverTheUmask) {
+    ScratchFolder scratch;
+    const std::string source = makeBundle(scratch.path() + "/source", "new");
+    fs::create_directories(source + "/plugins/empty");
+    auto items = signedItems(source, trustedSeed);
+    // Folders the archive names only as parents of its files, too.
+    std::erase_if(items, [](const ZipItem& item) { return item.kind == ZipItem::Kind::folder && item.name != "Vantora.app/plugins/empty/"; });
+    ASSERT_TRUE(Release::writeZip(scratch.path() + "/a.zip", items));
+    const mode_t before = ::umask(077);
+    const auto result = unpack(scratch.path() + "/a.zip", "9.9.9", scratch.path() + "/staging", trusted);
+    ::umask(before);
+    ASSERT_TRUE(result) << result.error().description();
+    const auto modeOf = [](const fs::path& path) { return static_cast<unsigned>(fs::symlink_status(path).permissions()); };
+    std::vector<fs::path> folders{scratch.path() + "/staging/9.9.9", *result};
+    for (const auto& entry : fs::recursive_directory_iterator(*result)) {
+        if (entry.is_directory() && !entry.is_symlink()) folders.push_back(entry.path());
+    }
+    EXPECT_EQ(folders.size(), 7u);  // unpack folder, bundle, sounds, lib, plugins, plugins/empty, _CodeSignature
+    for (const auto& folder : folders) EXPECT_EQ(modeOf(folder), 0755u) << folder;
+    EXPECT_EQ(modeOf(*result + "/vantora"), 0755u);
+    EXPECT_EQ(modeOf(*result + "/states.json"), 0644u);
 }
 
 TEST(Unpack, NamesTheUnpackFolderAfterTheVersion) {
