@@ -21,6 +21,7 @@ inline std::string feedNotPublished(std::string_view currentVersion) {
 inline constexpr std::string_view unreachable =
     "The update server could not be reached. Check the internet connection and try again.";
 
+inline constexpr std::string_view networkUnusable = "The network could not be used.";
 inline constexpr std::string_view serverAnswered = "the server answered ";
 inline constexpr std::string_view tooLarge = "the download was larger than expected";
 inline constexpr std::string_view noData = "the server sent nothing";
