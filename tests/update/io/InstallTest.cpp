@@ -37,6 +37,31 @@ TEST(ArchiveName, IsTheLastPathComponentOfTheAddress) {
     for (const auto& c : cases) EXPECT_EQ(archiveName(c.url), c.name) << c.url;
 }
 
+TEST(DownloadLeftovers, RemovesOnlyTheFoldersOfEarlierDownloads) {
+    ScratchFolder scratch;
+    const std::string root = scratch.path() + "/tmp";
+    const std::string elsewhere = scratch.path() + "/elsewhere";
+    writeFile(elsewhere + "/keep.txt", "keep");
+    writeFile(root + "/vantora-update-0A1B2C3D/Vantora-9.9.9.zip", "partial");
+    fs::create_directories(root + "/vantora-update-FFFFFFFF/inner");
+    const std::vector<std::string> kept = {
+        "vantora-update-0A1B2C3", "vantora-update-0A1B2C3D4", "vantora-update-0a1b2c3d", "vantora-update-0A1B2C3G",
+        "other-0A1B2C3D", "vantora-update-",
+    };
+    for (const auto& name : kept) fs::create_directories(root + "/" + name);
+    writeFile(root + "/vantora-update-11111111", "a file, not a download's folder");
+    fs::create_directory_symlink(elsewhere, root + "/vantora-update-22222222");
+
+    removeDownloadLeftovers(root);
+    EXPECT_FALSE(fs::exists(root + "/vantora-update-0A1B2C3D"));
+    EXPECT_FALSE(fs::exists(root + "/vantora-update-FFFFFFFF"));
+    for (const auto& name : kept) EXPECT_TRUE(fs::is_directory(root + "/" + name)) << name;
+    EXPECT_TRUE(fs::is_regular_file(root + "/vantora-update-11111111"));
+    EXPECT_TRUE(fs::is_symlink(root + "/vantora-update-22222222"));
+    EXPECT_EQ(readFile(elsewhere + "/keep.txt"), "keep");
+    removeDownloadLeftovers(scratch.path() + "/missing");
+}
+
 TEST(FindApp, TakesTheFirstBundleAtTheTopOrOneFolderDown) {
     ScratchFolder scratch;
     const std::string root = scratch.path();
