@@ -107,7 +107,7 @@ using Outcome = std::expected<std::string, FetchError>;
 
 // The whole transfer, on the calling thread, stopping at the deadline where
 // libcurl lets it; a name lookup can keep it longer.
-Outcome transfer(const std::string& url, std::size_t limit, const Transport& transport, Clock::time_point deadline) {
+Outcome runTransfer(const std::string& url, std::size_t limit, const Transport& transport, Clock::time_point deadline) {
     using Kind = FetchError::Kind;
     ensureCurl();
     const std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
@@ -137,6 +137,16 @@ Outcome transfer(const std::string& url, std::size_t limit, const Transport& tra
     }
     if (!isSuccess(status)) return std::unexpected(FetchError{Kind::status, status, {}});
     return std::move(transfer.body);
+}
+
+// Nothing may escape a thread's outermost function.
+Outcome runTransferOnItsThread(const std::string& url, std::size_t limit, const Transport& transport,
+                               Clock::time_point deadline) noexcept {
+    try {
+        return runTransfer(url, limit, transport, deadline);
+    } catch (const std::exception&) {
+        return std::unexpected(FetchError{FetchError::Kind::transport, 0, std::string(Text::networkUnusable)});
+    }
 }
 
 // One fetch's outcome, shared by the caller and the transfer's thread, so
@@ -173,7 +183,7 @@ std::expected<std::string, FetchError> fetch(const std::string& url, std::size_t
     auto pending = std::make_shared<Pending>();
     try {
         std::thread([pending, url, limit, transport, deadline] {
-            Outcome outcome = transfer(url, limit, transport, deadline);
+            Outcome outcome = runTransferOnItsThread(url, limit, transport, deadline);
             const std::lock_guard lock(pending->mutex);
             pending->outcome = std::move(outcome);
             pending->finished.notify_one();
