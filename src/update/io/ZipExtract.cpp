@@ -92,6 +92,12 @@ std::optional<std::string> readEntry(zip_t* archive, zip_uint64_t index, std::si
 struct Budget {
     const Limits& limits;
     std::uint64_t written = 0;
+
+    // False once the archive as a whole has passed its limit.
+    bool spend(std::uint64_t bytes) {
+        written += bytes;
+        return written <= limits.totalBytes;
+    }
 };
 
 Outcome writeAll(int descriptor, const char* at, std::size_t left) {
@@ -114,8 +120,7 @@ Outcome copyEntry(zip_file_t* entry, int descriptor, Budget& budget) {
     while ((got = zip_fread(entry, buffer, sizeof buffer)) > 0) {
         const auto size = static_cast<std::uint64_t>(got);
         entryWritten += size;
-        budget.written += size;
-        if (entryWritten > budget.limits.entryBytes || budget.written > budget.limits.totalBytes) return Outcome::tooLarge;
+        if (!budget.spend(size) || entryWritten > budget.limits.entryBytes) return Outcome::tooLarge;
         if (writeAll(descriptor, buffer, static_cast<std::size_t>(got)) != Outcome::unpacked) return Outcome::refused;
     }
     // The archive's checksums are checked as each entry is read to its end.
@@ -150,6 +155,7 @@ Outcome extractEntry(zip_t* archive, zip_uint64_t index, const std::string& fold
         case EntryKind::link: {
             const auto target = readEntry(archive, index, maxLinkTargetBytes);
             if (entry.path.empty() || !target || !isSafeLinkTarget(*target)) return Outcome::refused;
+            if (!budget.spend(target->size())) return Outcome::tooLarge;
             links.push_back({path, *target});
             return Outcome::unpacked;
         }
