@@ -15,8 +15,6 @@ extern char** environ;
 
 namespace {
 
-std::string here() { return std::filesystem::path(__FILE__).parent_path().string(); }
-
 bool makeCertificate(const std::string& root) {
     const std::string command =
         "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
@@ -42,7 +40,7 @@ LocalHttpsServer::LocalHttpsServer() {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    const std::string script = here() + "/https_server.py";
+    const std::string script = VANTORA_HTTPS_SERVER_SCRIPT;
     const std::string key = root_ + "/key.pem";
     const char* arguments[] = {"/usr/bin/python3", script.c_str(), caFile_.c_str(), key.c_str(), folder_.c_str(), nullptr};
     const int spawned = posix_spawn(&pid_, arguments[0], &actions, nullptr, const_cast<char**>(arguments), environ);
