@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the feed-document reader. One trusted key is a
 // fixed throwaway key, so inputs that carry its signature reach the manifest
-// reading too; the canonical form of whatever parses must be pure ASCII.
+// reading too; the canonical form of whatever parses must be pure ASCII, and
+// nothing with a NUL byte in it parses.
 #include "update/CanonicalJson.h"
 #include "update/Crypto.h"
 #include "update/JsonReader.h"
@@ -28,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Envelope envelope = parseEnvelope(bytes, keys());
     if (envelope.info.has_value() == envelope.message.has_value()) std::abort();
     if (const auto document = readJson(bytes)) {
+        if (bytes.find('\0') != std::string_view::npos) std::abort();
         for (const unsigned char c : canonical(*document)) {
             if (c > 0x7E || c < 0x20) std::abort();
         }

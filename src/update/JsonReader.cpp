@@ -1,35 +1,32 @@
 #include "update/JsonReader.h"
 
-#include <cstddef>
+#include <exception>
 
 namespace vantora::AppUpdate {
 namespace {
 
-using DomParser = nlohmann::detail::json_sax_dom_parser<nlohmann::json>;
+// Thrown from the parser's callback to stop at once; nothing else throws it.
+struct TooDeep {};
 
-// The library's tree builder, stopping the parse as soon as it goes too deep.
-class BoundedDomParser : public DomParser {
-  public:
-    explicit BoundedDomParser(nlohmann::json& root) : DomParser(root, false) {}
-
-    bool start_object(std::size_t elements) { return enter() && DomParser::start_object(elements); }
-    bool end_object() { --depth; return DomParser::end_object(); }
-    bool start_array(std::size_t elements) { return enter() && DomParser::start_array(elements); }
-    bool end_array() { --depth; return DomParser::end_array(); }
-
-  private:
-    bool enter() { return ++depth <= maxJsonDepth; }
-    int depth = 0;
-};
+// Stops the parse as soon as a container opens below maxJsonDepth. The depth
+// the library gives is that of the container holding the new one.
+bool boundDepth(int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
+    using Event = nlohmann::json::parse_event_t;
+    const bool opens = event == Event::object_start || event == Event::array_start;
+    if (opens && depth >= maxJsonDepth) throw TooDeep{};
+    return true;
+}
 
 }  // namespace
 
 std::optional<nlohmann::json> readJson(std::string_view bytes) {
+    // The library's reader takes a NUL byte for the end of the input.
+    if (bytes.find('\0') != std::string_view::npos) return std::nullopt;
     nlohmann::json root;
     try {
-        BoundedDomParser builder(root);
-        const bool parsed = nlohmann::json::sax_parse(bytes.begin(), bytes.end(), &builder);
-        if (!parsed || builder.is_errored()) return std::nullopt;
+        root = nlohmann::json::parse(bytes.begin(), bytes.end(), boundDepth, false);
+    } catch (const TooDeep&) {
+        return std::nullopt;
     } catch (const std::exception&) {
         return std::nullopt;
     }

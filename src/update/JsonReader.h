@@ -13,8 +13,9 @@ inline constexpr int maxJsonDepth = 64;
 
 // Parses UTF-8 JSON strictly. Integers (no fraction, no exponent) and floating
 // numbers stay apart, as do booleans and numbers. A parse error, invalid UTF-8,
-// nesting deeper than maxJsonDepth, or a top level that is neither an object
-// nor an array gives nothing. Never throws.
+// a NUL byte anywhere, anything but white space after the value, nesting
+// deeper than maxJsonDepth, or a top level that is neither an object nor an
+// array gives nothing. Never throws.
 std::optional<nlohmann::json> readJson(std::string_view bytes);
 
 }  // namespace vantora::AppUpdate

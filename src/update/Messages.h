@@ -24,6 +24,7 @@ inline std::string feedNotPublished(const Words& words, std::string_view current
 inline constexpr std::string_view unreachable =
     "The update server could not be reached. Check the internet connection and try again.";
 
+inline constexpr std::string_view networkUnusable = "The network could not be used.";
 inline constexpr std::string_view serverAnswered = "the server answered ";
 inline constexpr std::string_view tooLarge = "the download was larger than expected";
 inline constexpr std::string_view noData = "the server sent nothing";
@@ -38,6 +39,7 @@ inline std::string downloaded(std::string_view version) { return "Downloaded " +
 inline constexpr std::string_view unpackFailed = "the download could not be unpacked";
 inline constexpr std::string_view noBundle = "there was no application inside the download";
 inline constexpr std::string_view badSignature = "the unpacked application failed its code signature check";
+inline constexpr std::string_view tooLargeToInstall = "the update is larger than any Vantora release";
 
 inline constexpr std::string_view notMovedAside =
     "The copy you have could not be moved aside, so nothing has been changed. ";

@@ -27,6 +27,9 @@ TEST(ModeReports, PrintsTheVerifyManifestVerdict) {
     const auto stranger = verifyManifestReport(envelope(manifest("9.9.9"), strangerSeed), "2.1.0", {keyFor(trustedSeed)});
     EXPECT_EQ(stranger.status, 1);
     EXPECT_EQ(stranger.lines[0], "  signature verifies with the baked in keys : false");
+    const auto trailing = verifyManifestReport(envelope(manifest("2.1.0"), trustedSeed) + '\0' + "}{", "2.1.0", trusted);
+    EXPECT_EQ(trailing.status, 1);
+    EXPECT_EQ(trailing.lines[0], "  signature verifies with the baked in keys : false");
     EXPECT_EQ(unreadableManifestReport("/no/such").lines, std::vector<std::string>{"FAILED: could not read /no/such"});
     EXPECT_EQ(unreadableManifestReport("/no/such").status, 2);
 }

@@ -61,5 +61,16 @@ TEST(JsonReader, RefusesWhatIsNotAContainerDocument) {
     }
 }
 
+TEST(JsonReader, ReadsTheWholeInputAndOnlyWhiteSpaceMayFollowTheValue) {
+    using namespace std::string_literals;
+    EXPECT_TRUE(readJson("{\"a\":1} \t\r\n"s));
+    EXPECT_TRUE(readJson(" \n[1]"s));
+    const std::string refused[] = {
+        "{\"a\":1}\0"s, "{\"a\":1}\0{\"b\""s, "[1]\0\0\0"s, "\0[1]"s, "{\"a\":\"x\0y\"}"s,
+        "{\"a\":1}x"s, "[1] // note"s, "[1] /* note */"s, "[1]\f"s, "[1]\v"s,
+    };
+    for (const auto& text : refused) EXPECT_FALSE(readJson(text)) << ::testing::PrintToString(text);
+}
+
 }  // namespace
 }  // namespace vantora::AppUpdate

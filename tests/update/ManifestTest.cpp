@@ -104,6 +104,10 @@ TEST(Evaluate, CallsBadDocumentsUnreadable) {
         R"({"manifest": "x", "signature": "AAAA"})",
         R"({"signature": "AAAA"})",
         "{\"manifest\": {}, \"signature\": \"\"",
+        // A signed envelope is no longer one with a NUL or anything else after it.
+        envelope(manifest("9.9.9"), trustedSeed) + std::string("\0", 1) + "{garbage",
+        envelope(manifest("9.9.9"), trustedSeed) + std::string("\0", 1),
+        envelope(manifest("9.9.9"), trustedSeed) + " x",
     };
     for (const auto& text : cases) {
         const auto result = evaluate(text, "2.1.0", trusted);

@@ -7,6 +7,7 @@
 #include "base/FileContents.h"
 #include "update/JsonReader.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace vantora::AppUpdate::BundleSignature {
@@ -17,13 +18,21 @@ namespace fs = std::filesystem;
 // Generous for a listing of a program and its resources.
 constexpr std::size_t maxListingBytes = 16 * 1024 * 1024;
 
+bool isExecutable(const fs::file_status& status) {
+    return (status.permissions() & (fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec)) !=
+           fs::perms::none;
+}
+
 bool addEntry(const fs::directory_entry& entry, const fs::path& root, nlohmann::json& result) {
     std::error_code error;
     const std::string relative = entry.path().lexically_relative(root).generic_string();
     const auto status = entry.symlink_status(error);
     if (error) return false;
     if (relative == file || (relative == folder && fs::is_directory(status))) return true;
-    if (fs::is_directory(status)) return true;
+    if (fs::is_directory(status)) {
+        result["folders"].push_back(relative);
+        return true;
+    }
     if (fs::is_symlink(status)) {
         result["links"][relative] = fs::read_symlink(entry.path(), error).string();
         return !error;
@@ -31,14 +40,15 @@ bool addEntry(const fs::directory_entry& entry, const fs::path& root, nlohmann::
     if (!fs::is_regular_file(status)) return false;
     const auto digest = sha256HexOfFile(entry.path().string());
     if (!digest) return false;
-    result["files"][relative] = *digest;
+    result["files"][relative] = {{"sha256", *digest}, {"executable", isExecutable(status)}};
     return true;
 }
 
 }  // namespace
 
 std::optional<nlohmann::json> listing(const std::string& bundle) {
-    nlohmann::json result = {{"files", nlohmann::json::object()}, {"links", nlohmann::json::object()}};
+    nlohmann::json result = {
+        {"files", nlohmann::json::object()}, {"folders", nlohmann::json::array()}, {"links", nlohmann::json::object()}};
     std::error_code error;
     if (!fs::is_directory(fs::symlink_status(bundle, error))) return std::nullopt;
     const fs::path root(bundle);
@@ -48,6 +58,8 @@ std::optional<nlohmann::json> listing(const std::string& bundle) {
         if (error || !addEntry(*walk, root, result)) return std::nullopt;
     }
     if (error) return std::nullopt;
+    auto& folders = result["folders"].get_ref<nlohmann::json::array_t&>();
+    std::sort(folders.begin(), folders.end());
     return result;
 }
 

@@ -7,10 +7,13 @@
 #include <vector>
 
 // The bundle's code signature: "_CodeSignature/listing.json" inside the bundle
-// holds {"listing": {"files": {path: sha256}, "links": {path: target}},
-// "signature": Base64 Ed25519 over the listing's canonical form}. A bundle is
-// intact when a trusted key signed the listing and the listing matches the
-// bundle exactly: no file missing, extra or altered.
+// holds {"listing": {"files": {path: {"sha256": hex, "executable": bool}},
+// "folders": [path, in ascending byte order], "links": {path: target}},
+// "signature": Base64 Ed25519 over the listing's canonical form}. Paths are
+// relative to the bundle; the bundle itself and "_CodeSignature" are left out.
+// A bundle is intact when a trusted key signed the listing and the listing
+// matches the bundle exactly: no file, folder or link missing, extra or
+// altered, and every file's execute bit as signed.
 namespace vantora::AppUpdate::BundleSignature {
 
 inline constexpr const char* folder = "_CodeSignature";

@@ -7,6 +7,7 @@
 #include <curl/curl.h>
 #include <sodium.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
@@ -47,14 +48,8 @@ std::string randomTag() {
 
 std::string errnoText() { return std::error_code(errno, std::generic_category()).message(); }
 
-// Saves the archive in a new folder only this user can enter, refusing a
-// folder or file that already exists. Gives the error text on failure.
-std::optional<std::string> saveArchive(const std::string& tempRoot, const std::string& folder,
-                                     const std::string& file, std::string_view bytes) {
-    std::error_code error;
-    std::filesystem::create_directories(tempRoot, error);
-    if (error) return error.message();
-    if (::mkdir(folder.c_str(), 0700) != 0) return errnoText();
+// Writes the bytes to a new file. Gives the error text on failure.
+std::optional<std::string> writeNewFile(const std::string& file, std::string_view bytes) {
     const int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (descriptor < 0) return errnoText();
     std::string_view rest = bytes;
@@ -70,6 +65,33 @@ std::optional<std::string> saveArchive(const std::string& tempRoot, const std::s
     }
     if (::close(descriptor) != 0) return errnoText();
     return std::nullopt;
+}
+
+// Saves the archive in a new folder only this user can enter, refusing a
+// folder or file that already exists. On failure the folder and whatever was
+// written into it are removed, and the error text is given.
+std::optional<std::string> saveArchive(const std::string& tempRoot, const std::string& folder,
+                                       const std::string& file, std::string_view bytes) {
+    std::error_code error;
+    std::filesystem::create_directories(tempRoot, error);
+    if (error) return error.message();
+    if (::mkdir(folder.c_str(), 0700) != 0) return errnoText();
+    const auto failure = writeNewFile(file, bytes);
+    if (failure) std::filesystem::remove_all(folder, error);
+    return failure;
+}
+
+bool isDownloadFolderName(std::string_view name) {
+    if (!name.starts_with(downloadFolderPrefix)) return false;
+    const std::string_view tag = name.substr(downloadFolderPrefix.size());
+    return tag.size() == 8 &&
+           std::all_of(tag.begin(), tag.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); });
+}
+
+// A real folder (not a link to one) that this user owns.
+bool isOwnFolder(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
 }
 
 }  // namespace
@@ -93,12 +115,22 @@ DownloadResult download(const Info& info, const Transport& transport, const std:
     const auto bytes = fetch(info.url, maxBytes, transport);
     if (!bytes) return {std::nullopt, std::string(Text::downloadFailed)};
     if (sha256Hex(*bytes) != info.sha256) return {std::nullopt, std::string(Text::checksumMismatch)};
-    const std::string folder = Paths::join(tempRoot, "vantora-update-" + randomTag());
+    const std::string folder = Paths::join(tempRoot, std::string(downloadFolderPrefix) + randomTag());
     const std::string file = Paths::join(folder, archiveName(info.url));
     if (const auto error = saveArchive(tempRoot, folder, file, *bytes)) {
         return {std::nullopt, std::string(Text::notSaved) + *error};
     }
     return {file, Text::downloaded(info.version)};
+}
+
+void removeDownloadLeftovers(const std::string& tempRoot) {
+    std::error_code error;
+    for (std::filesystem::directory_iterator walk(tempRoot, error), end; !error && walk != end; walk.increment(error)) {
+        const std::string path = walk->path().string();
+        if (!isDownloadFolderName(walk->path().filename().string()) || !isOwnFolder(path)) continue;
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
 }
 
 }  // namespace vantora::AppUpdate

@@ -5,8 +5,12 @@
 
 #include <curl/curl.h>
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 namespace vantora::AppUpdate {
 namespace {
@@ -54,6 +58,12 @@ int progress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return 1;
 }
 
+int startNameLookup(void*, void*, void* context) {
+    const auto& hook = *static_cast<const std::function<void()>*>(context);
+    if (hook) hook();
+    return 0;
+}
+
 struct CurlDeleter {
     void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
 };
@@ -87,7 +97,65 @@ void configure(CURL* handle, const std::string& url, const Transport& transport,
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, receive);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
+    if (transport.beforeNameLookup) {
+        curl_easy_setopt(handle, CURLOPT_RESOLVER_START_FUNCTION, startNameLookup);
+        curl_easy_setopt(handle, CURLOPT_RESOLVER_START_DATA, &transport.beforeNameLookup);
+    }
 }
+
+using Outcome = std::expected<std::string, FetchError>;
+
+// The whole transfer, on the calling thread, stopping at the deadline where
+// libcurl lets it; a name lookup can keep it longer.
+Outcome runTransfer(const std::string& url, std::size_t limit, const Transport& transport, Clock::time_point deadline) {
+    using Kind = FetchError::Kind;
+    ensureCurl();
+    const std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
+    if (!handle) return std::unexpected(FetchError{Kind::transport, 0, std::string(Text::networkUnusable)});
+    curl_slist* headers = curl_slist_append(nullptr, "Cache-Control: no-cache");
+    headers = curl_slist_append(headers, "Pragma: no-cache");
+    const std::unique_ptr<curl_slist, HeaderListDeleter> headerList(headers);
+
+    Transfer transfer;
+    transfer.handle = handle.get();
+    transfer.limit = limit;
+    transfer.deadline = deadline;
+    char errorText[CURL_ERROR_SIZE] = {};
+    configure(handle.get(), url, transport, headers, transfer, errorText);
+    const CURLcode code = curl_easy_perform(handle.get());
+
+    long status = 0;
+    curl_easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &status);
+    if (transfer.refusedStatus != 0) return std::unexpected(FetchError{Kind::status, transfer.refusedStatus, {}});
+    if (transfer.tooLarge) return std::unexpected(FetchError{Kind::tooLarge, 0, {}});
+    // Past the overall wait nothing has been delivered, whatever arrived so far.
+    const bool pastCap = transfer.capReached || (code == CURLE_OPERATION_TIMEDOUT && Clock::now() >= transfer.deadline);
+    if (pastCap) return std::unexpected(FetchError{Kind::noData, 0, {}});
+    if (code != CURLE_OK) {
+        std::string text = errorText[0] != '\0' ? errorText : curl_easy_strerror(code);
+        return std::unexpected(FetchError{Kind::transport, 0, std::move(text)});
+    }
+    if (!isSuccess(status)) return std::unexpected(FetchError{Kind::status, status, {}});
+    return std::move(transfer.body);
+}
+
+// Nothing may escape a thread's outermost function.
+Outcome runTransferOnItsThread(const std::string& url, std::size_t limit, const Transport& transport,
+                               Clock::time_point deadline) noexcept {
+    try {
+        return runTransfer(url, limit, transport, deadline);
+    } catch (const std::exception&) {
+        return std::unexpected(FetchError{FetchError::Kind::transport, 0, std::string(Text::networkUnusable)});
+    }
+}
+
+// One fetch's outcome, shared by the caller and the transfer's thread, so
+// that either may finish first.
+struct Pending {
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::optional<Outcome> outcome;
+};
 
 }  // namespace
 
@@ -111,34 +179,23 @@ std::string userAgent() {
 
 std::expected<std::string, FetchError> fetch(const std::string& url, std::size_t limit, const Transport& transport) {
     using Kind = FetchError::Kind;
-    ensureCurl();
-    const std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
-    if (!handle) return std::unexpected(FetchError{Kind::transport, 0, "The network could not be used."});
-    curl_slist* headers = curl_slist_append(nullptr, "Cache-Control: no-cache");
-    headers = curl_slist_append(headers, "Pragma: no-cache");
-    const std::unique_ptr<curl_slist, HeaderListDeleter> headerList(headers);
-
-    Transfer transfer;
-    transfer.handle = handle.get();
-    transfer.limit = limit;
-    transfer.deadline = Clock::now() + transport.overallCap;
-    char errorText[CURL_ERROR_SIZE] = {};
-    configure(handle.get(), url, transport, headers, transfer, errorText);
-    const CURLcode code = curl_easy_perform(handle.get());
-
-    long status = 0;
-    curl_easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &status);
-    if (transfer.refusedStatus != 0) return std::unexpected(FetchError{Kind::status, transfer.refusedStatus, {}});
-    if (transfer.tooLarge) return std::unexpected(FetchError{Kind::tooLarge, 0, {}});
-    // Past the overall wait nothing has been delivered, whatever arrived so far.
-    const bool pastCap = transfer.capReached || (code == CURLE_OPERATION_TIMEDOUT && Clock::now() >= transfer.deadline);
-    if (pastCap) return std::unexpected(FetchError{Kind::noData, 0, {}});
-    if (code != CURLE_OK) {
-        std::string text = errorText[0] != '\0' ? errorText : curl_easy_strerror(code);
-        return std::unexpected(FetchError{Kind::transport, 0, std::move(text)});
+    const auto deadline = Clock::now() + transport.overallCap;
+    auto pending = std::make_shared<Pending>();
+    try {
+        std::thread([pending, url, limit, transport, deadline] {
+            Outcome outcome = runTransferOnItsThread(url, limit, transport, deadline);
+            const std::lock_guard lock(pending->mutex);
+            pending->outcome = std::move(outcome);
+            pending->finished.notify_one();
+        }).detach();
+    } catch (const std::system_error&) {
+        return std::unexpected(FetchError{Kind::transport, 0, std::string(Text::networkUnusable)});
     }
-    if (!isSuccess(status)) return std::unexpected(FetchError{Kind::status, status, {}});
-    return std::move(transfer.body);
+    std::unique_lock lock(pending->mutex);
+    if (!pending->finished.wait_until(lock, deadline, [&] { return pending->outcome.has_value(); })) {
+        return std::unexpected(FetchError{Kind::noData, 0, {}});
+    }
+    return std::move(*pending->outcome);
 }
 
 }  // namespace vantora::AppUpdate

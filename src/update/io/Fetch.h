@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <expected>
+#include <functional>
 #include <string>
 
 // HTTPS GET of the update feed and the release archive.
@@ -21,17 +22,22 @@ struct FetchError {
 };
 
 // How a request reaches the server. The program always uses the defaults:
-// the system's certificate store and the 40-second overall wait. Tests trust
-// their own throwaway certificate and shorten the wait; certificate and host
-// name checks stay on either way.
+// the system's certificate store, the 40-second overall wait and no hook.
+// Tests trust their own throwaway certificate, shorten the wait and stand in
+// a name lookup that hangs; certificate and host name checks stay on either way.
 struct Transport {
     std::string caFile;
     std::chrono::milliseconds overallCap = timeout + std::chrono::seconds(10);
+    // Runs on the transfer's thread as each name lookup starts.
+    std::function<void()> beforeNameLookup = nullptr;
 };
 
-// Blocks the calling thread for at most the overall cap; never call it on the
-// main thread. Only HTTPS is spoken, certificates are always verified, the body
-// is abandoned as soon as it grows past limit, and nothing is cached.
+// Blocks the calling thread for at most the overall cap, whatever the network
+// or the name lookup does; never call it on the main thread. The transfer runs
+// on a thread of its own that owns everything it touches: when the cap passes
+// first, the caller gets noData and the transfer's late outcome is dropped.
+// Only HTTPS is spoken, certificates are always verified, the body is
+// abandoned as soon as it grows past limit, and nothing is cached.
 std::expected<std::string, FetchError> fetch(const std::string& url, std::size_t limit = maxBytes,
                                              const Transport& transport = {});
 

@@ -34,6 +34,7 @@ std::string InstallFailure::description() const {
         case InstallError::unpack: return std::string(Text::unpackFailed);
         case InstallError::noBundle: return std::string(Text::noBundle);
         case InstallError::badSignature: return std::string(Text::badSignature);
+        case InstallError::tooLarge: return std::string(Text::tooLargeToInstall);
     }
     return fileError;
 }
@@ -61,13 +62,20 @@ std::optional<std::string> findApp(const std::string& folder, int depth) {
 
 std::expected<std::string, InstallFailure> unpack(const std::string& zipPath, const std::string& version,
                                                   const std::string& stagingDir,
-                                                  const std::vector<std::string>& trustedKeys) {
+                                                  const std::vector<std::string>& trustedKeys,
+                                                  const ZipExtract::Limits& limits) {
     const std::string folder = Paths::join(stagingDir, unpackFolderName(version));
     std::error_code error;
     fs::remove_all(folder, error);
-    fs::create_directories(folder, error);
+    error = ZipExtract::makeFolders(folder);
     if (error) return std::unexpected(InstallFailure{std::nullopt, error.message()});
-    if (!ZipExtract::extract(zipPath, folder)) return std::unexpected(InstallFailure{InstallError::unpack, {}});
+    switch (ZipExtract::extract(zipPath, folder, limits)) {
+        case ZipExtract::Outcome::unpacked: break;
+        case ZipExtract::Outcome::refused: return std::unexpected(InstallFailure{InstallError::unpack, {}});
+        case ZipExtract::Outcome::tooLarge:
+            fs::remove_all(folder, error);
+            return std::unexpected(InstallFailure{InstallError::tooLarge, {}});
+    }
     const auto bundle = findApp(folder, 1);
     if (!bundle) return std::unexpected(InstallFailure{InstallError::noBundle, {}});
     if (!BundleSignature::verify(*bundle, trustedKeys)) {

@@ -2,6 +2,7 @@
 
 #include "base/Paths.h"
 #include "update/TrustedKeys.h"
+#include "update/io/ZipExtract.h"
 
 #include <expected>
 #include <optional>
@@ -10,7 +11,7 @@
 
 namespace vantora::AppUpdate {
 
-enum class InstallError { unpack, noBundle, badSignature };
+enum class InstallError { unpack, noBundle, badSignature, tooLarge };
 
 // Why an unpack failed: one of the install errors, or a file-system error.
 struct InstallFailure {
@@ -21,10 +22,12 @@ struct InstallFailure {
 };
 
 // Unpacks the archive into stagingDir/<version> ("new" for an empty version),
-// finds the bundle in it and checks the bundle's signature.
+// finds the bundle in it and checks the bundle's signature. An archive past
+// the limits is tooLarge, and what it had written is removed at once.
 std::expected<std::string, InstallFailure> unpack(const std::string& zipPath, const std::string& version,
                                                   const std::string& stagingDir = Paths::updateStaging(),
-                                                  const std::vector<std::string>& trustedKeys = trustedKeysB64());
+                                                  const std::vector<std::string>& trustedKeys = trustedKeysB64(),
+                                                  const ZipExtract::Limits& limits = {});
 
 // The folder name for a version: the version itself, or "new" when it is
 // empty or could name another folder.

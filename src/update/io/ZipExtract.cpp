@@ -72,11 +72,7 @@ Entry describe(zip_t* archive, zip_uint64_t index) {
     return {};
 }
 
-bool makeParents(const std::string& path) {
-    std::error_code error;
-    fs::create_directories(fs::path(path).parent_path(), error);
-    return !error;
-}
+bool makeParents(const std::string& path) { return !makeFolders(fs::path(path).parent_path().string()); }
 
 std::optional<std::string> readEntry(zip_t* archive, zip_uint64_t index, std::size_t limit) {
     const std::unique_ptr<zip_file_t, EntryCloser> entry(zip_fopen_index(archive, index, 0));
@@ -92,55 +88,98 @@ std::optional<std::string> readEntry(zip_t* archive, zip_uint64_t index, std::si
     return bytes;
 }
 
-bool writeFile(zip_t* archive, zip_uint64_t index, const std::string& path, mode_t permissions) {
-    const std::unique_ptr<zip_file_t, EntryCloser> entry(zip_fopen_index(archive, index, 0));
-    if (!entry || !makeParents(path)) return false;
-    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, permissions);
-    if (descriptor < 0) return false;
-    char buffer[65536];
-    zip_int64_t got = 0;
-    bool ok = true;
-    while (ok && (got = zip_fread(entry.get(), buffer, sizeof buffer)) > 0) {
-        const char* at = buffer;
-        auto left = static_cast<std::size_t>(got);
-        while (ok && left > 0) {
-            const ssize_t written = ::write(descriptor, at, left);
-            if (written < 0 && errno == EINTR) continue;
-            ok = written > 0;
-            if (ok) { at += written; left -= static_cast<std::size_t>(written); }
-        }
+// Bytes written so far against the limits.
+struct Budget {
+    const Limits& limits;
+    std::uint64_t written = 0;
+
+    // False once the archive as a whole has passed its limit.
+    bool spend(std::uint64_t bytes) {
+        written += bytes;
+        return written <= limits.totalBytes;
     }
-    // The archive's checksums are checked as each entry is read to its end.
-    if (got < 0) ok = false;
-    if (::fchmod(descriptor, permissions) != 0) ok = false;
-    if (::close(descriptor) != 0) ok = false;
-    return ok;
+};
+
+Outcome writeAll(int descriptor, const char* at, std::size_t left) {
+    while (left > 0) {
+        const ssize_t written = ::write(descriptor, at, left);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return Outcome::refused;
+        at += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    return Outcome::unpacked;
 }
 
-bool extractEntry(zip_t* archive, zip_uint64_t index, const std::string& folder, std::vector<Link>& links) {
+// Copies the entry's bytes, stopping before the entry or the whole archive
+// would pass its limit.
+Outcome copyEntry(zip_file_t* entry, int descriptor, Budget& budget) {
+    char buffer[65536];
+    std::uint64_t entryWritten = 0;
+    zip_int64_t got = 0;
+    while ((got = zip_fread(entry, buffer, sizeof buffer)) > 0) {
+        const auto size = static_cast<std::uint64_t>(got);
+        entryWritten += size;
+        if (!budget.spend(size) || entryWritten > budget.limits.entryBytes) return Outcome::tooLarge;
+        if (writeAll(descriptor, buffer, static_cast<std::size_t>(got)) != Outcome::unpacked) return Outcome::refused;
+    }
+    // The archive's checksums are checked as each entry is read to its end.
+    return got < 0 ? Outcome::refused : Outcome::unpacked;
+}
+
+Outcome writeFile(zip_t* archive, zip_uint64_t index, const std::string& path, mode_t permissions, Budget& budget) {
+    const std::unique_ptr<zip_file_t, EntryCloser> entry(zip_fopen_index(archive, index, 0));
+    if (!entry || !makeParents(path)) return Outcome::refused;
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, permissions);
+    if (descriptor < 0) return Outcome::refused;
+    Outcome outcome = copyEntry(entry.get(), descriptor, budget);
+    if (::fchmod(descriptor, permissions) != 0 && outcome == Outcome::unpacked) outcome = Outcome::refused;
+    if (::close(descriptor) != 0 && outcome == Outcome::unpacked) outcome = Outcome::refused;
+    return outcome;
+}
+
+Outcome extractEntry(zip_t* archive, zip_uint64_t index, const std::string& folder, std::vector<Link>& links,
+                     Budget& budget) {
     const Entry entry = describe(archive, index);
-    if (entry.kind == EntryKind::refused) return false;
+    if (entry.kind == EntryKind::refused) return Outcome::refused;
     const std::string path = entry.path.empty() ? folder : Paths::join(folder, entry.path);
+    const auto judged = [](bool ok) { return ok ? Outcome::unpacked : Outcome::refused; };
     switch (entry.kind) {
         case EntryKind::folder: {
             std::error_code error;
-            fs::create_directories(path, error);
-            return !error && fs::is_directory(fs::symlink_status(path, error));
+            return judged(!makeFolders(path) && fs::is_directory(fs::symlink_status(path, error)));
         }
         case EntryKind::file:
-            return !entry.path.empty() && writeFile(archive, index, path, entry.permissions);
+            if (entry.path.empty()) return Outcome::refused;
+            return writeFile(archive, index, path, entry.permissions, budget);
         case EntryKind::link: {
             const auto target = readEntry(archive, index, maxLinkTargetBytes);
-            if (entry.path.empty() || !target || !isSafeLinkTarget(*target)) return false;
+            if (entry.path.empty() || !target || !isSafeLinkTarget(*target)) return Outcome::refused;
+            if (!budget.spend(target->size())) return Outcome::tooLarge;
             links.push_back({path, *target});
-            return true;
+            return Outcome::unpacked;
         }
         case EntryKind::refused: break;
     }
-    return false;
+    return Outcome::refused;
 }
 
 }  // namespace
+
+std::error_code makeFolders(const std::string& path) {
+    std::error_code error;
+    if (path.empty() || fs::is_directory(path, error)) return {};
+    const fs::path parent = fs::path(path).parent_path();
+    if (parent != fs::path(path)) {
+        if (const auto parentError = makeFolders(parent.string())) return parentError;
+    }
+    if (::mkdir(path.c_str(), folderMode) != 0) {
+        const std::error_code made(errno, std::generic_category());
+        return made == std::errc::file_exists && fs::is_directory(path, error) ? std::error_code() : made;
+    }
+    if (::chmod(path.c_str(), folderMode) != 0) return {errno, std::generic_category()};
+    return {};
+}
 
 std::optional<std::string> safeRelativePath(std::string_view name) {
     if (name.empty() || name.front() == '/' || name.find('\0') != std::string_view::npos) return std::nullopt;
@@ -160,20 +199,23 @@ bool isSafeLinkTarget(std::string_view target) {
     return parts && !parts->empty();
 }
 
-bool extract(const std::string& zipPath, const std::string& folder) {
+Outcome extract(const std::string& zipPath, const std::string& folder, const Limits& limits) {
     int openError = 0;
     const std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open(zipPath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &openError));
-    if (!archive) return false;
+    if (!archive) return Outcome::refused;
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
-    if (count < 0) return false;
+    if (count < 0) return Outcome::refused;
+    if (static_cast<std::uint64_t>(count) > limits.entries) return Outcome::tooLarge;
+    Budget budget{limits};
     std::vector<Link> links;
     for (zip_int64_t index = 0; index < count; ++index) {
-        if (!extractEntry(archive.get(), static_cast<zip_uint64_t>(index), folder, links)) return false;
+        const Outcome outcome = extractEntry(archive.get(), static_cast<zip_uint64_t>(index), folder, links, budget);
+        if (outcome != Outcome::unpacked) return outcome;
     }
     for (const auto& link : links) {
-        if (!makeParents(link.path) || ::symlink(link.target.c_str(), link.path.c_str()) != 0) return false;
+        if (!makeParents(link.path) || ::symlink(link.target.c_str(), link.path.c_str()) != 0) return Outcome::refused;
     }
-    return true;
+    return Outcome::unpacked;
 }
 
 }  // namespace vantora::AppUpdate::ZipExtract

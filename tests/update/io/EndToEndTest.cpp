@@ -12,10 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <sys/resource.h>
 
 namespace vantora::AppUpdate {
 namespace {
@@ -189,6 +191,45 @@ TEST_F(UpdateEndToEnd, DownloadWritesOnlyWhatMatchesTheSignedChecksum) {
             EXPECT_EQ(fs::path(*result.path).parent_path().filename().string().rfind("vantora-update-", 0), 0u);
         }
     }
+}
+
+// Lowers how large a file this process may write, for the life of the object;
+// a write past it fails with EFBIG instead of raising SIGXFSZ.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &before);
+        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = before;
+        lowered.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit before{};
+    void (*previousHandler)(int) = SIG_DFL;
+};
+
+TEST_F(UpdateEndToEnd, ADownloadThatCannotBeSavedLeavesNothingBehind) {
+    const std::string archive(64 * 1024, 'z');
+    writeFile(archivePath(), archive);
+    const Info info = *Info::from({{"version", "9.9.9"}, {"url", archiveURL()}, {"sha256", sha256Hex(archive)}});
+    const std::string tempRoot = scratch.path() + "/tmp";
+    fs::create_directories(tempRoot);
+    DownloadResult result;
+    {
+        const FileSizeLimit limit(4096);
+        result = download(info, transport(), tempRoot);
+    }
+    EXPECT_FALSE(result.path);
+    EXPECT_TRUE(result.message.starts_with(Text::notSaved)) << result.message;
+    EXPECT_TRUE(fs::is_empty(tempRoot));
 }
 
 }  // namespace

@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <memory>
+#include <mutex>
 
 namespace vantora::AppUpdate {
 namespace {
@@ -101,6 +104,54 @@ TEST_F(FetchTest, CheckTurnsEveryOutcomeIntoItsSentence) {
         EXPECT_EQ(result.available, c.verified) << c.url;
         EXPECT_EQ(result.message, c.message) << c.url;
     }
+}
+
+// A name lookup that does not answer until released (or a minute passes).
+class HangingLookup {
+  public:
+    void hang() {
+        std::unique_lock lock(mutex);
+        entered = true;
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::minutes(1), [&] { return released; });
+    }
+    void release() {
+        const std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    bool wasEntered() {
+        const std::lock_guard lock(mutex);
+        return entered;
+    }
+
+  private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false;
+    bool released = false;
+};
+
+// libcurl waits for its name lookup whatever its own time-outs say; the check
+// must still return at its cap, and the transfer it left behind finishes on
+// its own once the lookup answers.
+TEST(FetchCap, HoldsWhileANameLookupHangs) {
+    const auto lookup = std::make_shared<HangingLookup>();
+    Transport transport{{}, std::chrono::milliseconds(300), [lookup] { lookup->hang(); }};
+    const auto started = std::chrono::steady_clock::now();
+    const CheckResult result = check("2.1.0", {refusedURL(), {keyFor(trustedSeed)}, transport});
+    const auto waited = std::chrono::steady_clock::now() - started;
+    const bool entered = lookup->wasEntered();
+    lookup->release();
+    EXPECT_TRUE(entered);
+    EXPECT_EQ(result.message, Text::unreachable);
+    EXPECT_LT(waited, std::chrono::seconds(20));
+
+    // Once the lookup answers, a fresh fetch with the same cap still works.
+    transport.beforeNameLookup = nullptr;
+    const auto refused = fetch(refusedURL(), maxBytes, transport);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind, FetchError::Kind::transport);
 }
 
 TEST(ManifestURL, IsThisPlatformsFeedOnTheUpdateHost) {

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <sys/stat.h>
 
 namespace vantora::AppUpdate {
 namespace {
@@ -34,6 +35,31 @@ TEST(ArchiveName, IsTheLastPathComponentOfTheAddress) {
         {"https://h/a%2F..%2F..%2Fevil", "a%2F..%2F..%2Fevil"},
     };
     for (const auto& c : cases) EXPECT_EQ(archiveName(c.url), c.name) << c.url;
+}
+
+TEST(DownloadLeftovers, RemovesOnlyTheFoldersOfEarlierDownloads) {
+    ScratchFolder scratch;
+    const std::string root = scratch.path() + "/tmp";
+    const std::string elsewhere = scratch.path() + "/elsewhere";
+    writeFile(elsewhere + "/keep.txt", "keep");
+    writeFile(root + "/vantora-update-0A1B2C3D/Vantora-9.9.9.zip", "partial");
+    fs::create_directories(root + "/vantora-update-FFFFFFFF/inner");
+    const std::vector<std::string> kept = {
+        "vantora-update-0A1B2C3", "vantora-update-0A1B2C3D4", "vantora-update-0a1b2c3d", "vantora-update-0A1B2C3G",
+        "other-0A1B2C3D", "vantora-update-",
+    };
+    for (const auto& name : kept) fs::create_directories(root + "/" + name);
+    writeFile(root + "/vantora-update-11111111", "a file, not a download's folder");
+    fs::create_directory_symlink(elsewhere, root + "/vantora-update-22222222");
+
+    removeDownloadLeftovers(root);
+    EXPECT_FALSE(fs::exists(root + "/vantora-update-0A1B2C3D"));
+    EXPECT_FALSE(fs::exists(root + "/vantora-update-FFFFFFFF"));
+    for (const auto& name : kept) EXPECT_TRUE(fs::is_directory(root + "/" + name)) << name;
+    EXPECT_TRUE(fs::is_regular_file(root + "/vantora-update-11111111"));
+    EXPECT_TRUE(fs::is_symlink(root + "/vantora-update-22222222"));
+    EXPECT_EQ(readFile(elsewhere + "/keep.txt"), "keep");
+    removeDownloadLeftovers(scratch.path() + "/missing");
 }
 
 TEST(FindApp, TakesTheFirstBundleAtTheTopOrOneFolderDown) {
@@ -61,6 +87,7 @@ TEST(FindApp, TakesTheFirstBundleAtTheTopOrOneFolderDown) {
 TEST(Unpack, AcceptsOnlyASafeArchiveWithAnIntactSignedBundle) {
     ScratchFolder scratch;
     const std::string source = makeBundle(scratch.path() + "/source", "new");
+    fs::create_directories(source + "/plugins");
     const auto items = signedItems(source, trustedSeed);
     const auto with = [&](std::vector<ZipItem> extra) {
         auto all = items;
@@ -70,6 +97,13 @@ TEST(Unpack, AcceptsOnlyASafeArchiveWithAnIntactSignedBundle) {
     const auto without = [&](const std::string& name) {
         auto all = items;
         std::erase_if(all, [&](const ZipItem& item) { return item.name == name; });
+        return all;
+    };
+    const auto withMode = [&](const std::string& name, unsigned mode) {
+        auto all = items;
+        for (auto& item : all) {
+            if (item.name == name) item.mode = mode;
+        }
         return all;
     };
     auto altered = items;
@@ -96,6 +130,10 @@ TEST(Unpack, AcceptsOnlyASafeArchiveWithAnIntactSignedBundle) {
         {"extra file", with({{"Vantora.app/sounds/extra.m4a", Kind::file, "x", 0644}}), InstallError::badSignature},
         {"extra in signature folder", with({{"Vantora.app/_CodeSignature/more", Kind::file, "x", 0644}}), InstallError::badSignature},
         {"missing file", without("Vantora.app/sounds/move.m4a"), InstallError::badSignature},
+        {"extra empty folder", with({{"Vantora.app/sounds/more/", Kind::folder, {}, 0755}}), InstallError::badSignature},
+        {"missing empty folder", without("Vantora.app/plugins/"), InstallError::badSignature},
+        {"execute bit added", withMode("Vantora.app/states.json", 0755), InstallError::badSignature},
+        {"execute bit removed", withMode("Vantora.app/vantora", 0644), InstallError::badSignature},
         {"changed link", [&] { auto all = items; for (auto& i : all) if (i.kind == Kind::link) i.contents = "libx.so.9"; return all; }(), InstallError::badSignature},
         {"unsigned", without("Vantora.app/_CodeSignature/listing.json"), InstallError::badSignature},
         {"untrusted signer", strangerItems, InstallError::badSignature},
@@ -112,12 +150,101 @@ TEST(Unpack, AcceptsOnlyASafeArchiveWithAnIntactSignedBundle) {
             EXPECT_TRUE(fs::is_symlink(*result + "/lib/libx.so.1"));
             EXPECT_EQ(fs::status(*result + "/vantora").permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
         } else {
-            ASSERT_FALSE(result);
-            EXPECT_EQ(result.error().error, c.error);
+            EXPECT_EQ(result ? std::nullopt : result.error().error, c.error);
         }
         EXPECT_FALSE(fs::exists(scratch.path() + "/escaped.txt"));
         EXPECT_FALSE(fs::exists("/tmp/vantora-escaped.txt"));
     }
+}
+
+std::uint32_t readLe(const std::string& bytes, std::size_t at, int width) {
+    std::uint32_t value = 0;
+    for (int i = width - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes.at(at + i));
+    return value;
+}
+
+// Makes the archive declare a smaller unpacked size for one entry, in its
+// central directory record and its local header alike. False when the
+// archive has no such entry.
+bool declareSize(const std::string& zip, const std::string& name, std::uint32_t size) {
+    std::string bytes = readFile(zip);
+    const auto put = [&](std::size_t at) {
+        for (int i = 0; i < 4; ++i) bytes.at(at + i) = static_cast<char>(size >> (8 * i));
+    };
+    const std::string record("PK\1\2", 4);
+    bool found = false;
+    for (auto at = bytes.find(record); at != std::string::npos; at = bytes.find(record, at + 4)) {
+        if (bytes.compare(at + 46, readLe(bytes, at + 28, 2), name) != 0) continue;
+        put(at + 24);
+        put(readLe(bytes, at + 42, 4) + 22);
+        found = true;
+    }
+    writeFile(zip, bytes);
+    return found;
+}
+
+// Bytes are counted as written, so an entry's declared size cannot hide an
+// archive bomb; past a limit unpacking stops and leaves nothing behind.
+TEST(Unpack, StopsAtItsLimitsAndRemovesWhatItWrote) {
+    ScratchFolder scratch;
+    const auto items = signedItems(makeBundle(scratch.path() + "/source", "new"), trustedSeed);
+    constexpr std::uint64_t mebibyte = 1 << 20;
+    const ZipExtract::Limits limits{mebibyte, 3 * mebibyte, items.size() + 3};
+    const auto withZeros = [&](const std::vector<std::uint64_t>& sizes) {
+        auto all = items;
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
+            all.push_back({"Vantora.app/zeros-" + std::to_string(i), ZipItem::Kind::file, std::string(sizes[i], '\0'), 0644});
+        }
+        return all;
+    };
+    struct Case { const char* what; std::vector<ZipItem> items; InstallError error; bool declaresLess = false; };
+    const Case cases[] = {
+        {"one entry past its limit", withZeros({mebibyte + 1}), InstallError::tooLarge},
+        {"one entry declaring less than it holds", withZeros({2 * mebibyte}), InstallError::tooLarge, true},
+        {"entries past the total limit", withZeros({mebibyte, mebibyte, mebibyte}), InstallError::tooLarge},
+        {"more entries than allowed", withZeros({1, 1, 1, 1}), InstallError::tooLarge},
+        // Within the limits it unpacks; the extra file then fails the bundle's listing.
+        {"an entry of exactly the limit", withZeros({mebibyte}), InstallError::badSignature},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string zip = scratch.path() + "/bomb.zip";
+        ASSERT_TRUE(Release::writeZip(zip, c.items));
+        if (c.declaresLess) {
+            ASSERT_TRUE(declareSize(zip, "Vantora.app/zeros-0", 100));
+        }
+        const std::string staging = scratch.path() + "/staging";
+        const auto result = unpack(zip, "9.9.9", staging, trusted, limits);
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().error, c.error);
+        if (c.error == InstallError::tooLarge) {
+            EXPECT_EQ(result.error().description(), "the update is larger than any Vantora release");
+            EXPECT_FALSE(fs::exists(staging + "/9.9.9"));
+        }
+    }
+}
+
+TEST(Unpack, GivesFoldersTheirModeWhateverTheUmask) {
+    ScratchFolder scratch;
+    const std::string source = makeBundle(scratch.path() + "/source", "new");
+    fs::create_directories(source + "/plugins/empty");
+    auto items = signedItems(source, trustedSeed);
+    // Folders the archive names only as parents of its files, too.
+    std::erase_if(items, [](const ZipItem& item) { return item.kind == ZipItem::Kind::folder && item.name != "Vantora.app/plugins/empty/"; });
+    ASSERT_TRUE(Release::writeZip(scratch.path() + "/a.zip", items));
+    const mode_t before = ::umask(077);
+    const auto result = unpack(scratch.path() + "/a.zip", "9.9.9", scratch.path() + "/staging", trusted);
+    ::umask(before);
+    ASSERT_TRUE(result) << result.error().description();
+    const auto modeOf = [](const fs::path& path) { return static_cast<unsigned>(fs::symlink_status(path).permissions()); };
+    std::vector<fs::path> folders{scratch.path() + "/staging/9.9.9", *result};
+    for (const auto& entry : fs::recursive_directory_iterator(*result)) {
+        if (entry.is_directory() && !entry.is_symlink()) folders.push_back(entry.path());
+    }
+    EXPECT_EQ(folders.size(), 7u);  // unpack folder, bundle, sounds, lib, plugins, plugins/empty, _CodeSignature
+    for (const auto& folder : folders) EXPECT_EQ(modeOf(folder), 0755u) << folder;
+    EXPECT_EQ(modeOf(*result + "/vantora"), 0755u);
+    EXPECT_EQ(modeOf(*result + "/states.json"), 0644u);
 }
 
 TEST(Unpack, NamesTheUnpackFolderAfterTheVersion) {

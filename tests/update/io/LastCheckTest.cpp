@@ -28,9 +28,10 @@ class LastCheckTest : public ::testing::Test {
 };
 
 TEST_F(LastCheckTest, ReadsOnlyAUsableRecord) {
-    struct Case { const char* text; double seconds; };
+    struct Case { std::string text; double seconds; };
     const Case cases[] = {
         {R"({"last_check": 1700000000.25})", 1700000000.25},
+        {std::string(R"({"last_check": 1700000000.25})") + '\0' + "garbage", 0},
         {R"({"last_check": 1700000000, "other": true})", 1700000000},
         {R"({"last_check": "1700000000"})", 0},
         {R"([1700000000])", 0},
