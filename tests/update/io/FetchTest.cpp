@@ -139,7 +139,7 @@ TEST(FetchCap, HoldsWhileANameLookupHangs) {
     const auto lookup = std::make_shared<HangingLookup>();
     Transport transport{{}, std::chrono::milliseconds(300), [lookup] { lookup->hang(); }};
     const auto started = std::chrono::steady_clock::now();
-    const CheckResult result = check("2.1.0", {refusedURL(), {keyFor(trustedSeed)}, transport});
+    const CheckResult result = check(Words::of(Words::Profile::mac), "2.1.0", {refusedURL(), {keyFor(trustedSeed)}, transport});
     const auto waited = std::chrono::steady_clock::now() - started;
     const bool entered = lookup->wasEntered();
     lookup->release();
