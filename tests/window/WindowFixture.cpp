@@ -9,26 +9,7 @@
 
 namespace vantora::testing {
 
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "window_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-        return new QApplication(argc, argv);
-    }();
-    (void)app;
-}
-
-bool runUntil(const std::function<bool()>& condition, int milliseconds) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > milliseconds) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+void ensureApplication() { makeAccessibleApplication("window_test"); }
 
 void settle() {
     for (int turn = 0; turn < 5; ++turn) QApplication::processEvents(QEventLoop::AllEvents, 10);

@@ -9,6 +9,7 @@
 #include "support/FakeScreenReader.h"
 #include "support/FakeSoundDecoder.h"
 #include "support/FakeSynthesizer.h"
+#include "support/qt/AccessibleApplication.h"
 #include "support/ManualScheduler.h"
 #include "support/ScratchFolder.h"
 #include "window/MainWindow.h"
@@ -25,8 +26,6 @@ namespace vantora::testing {
 
 // The Qt application of a window test program (made once, on first use).
 void ensureApplication();
-// Runs the event loop until the condition holds or the time is up.
-bool runUntil(const std::function<bool()>& condition, int milliseconds = 5000);
 // Lets posted events and deferred calls run.
 void settle();
 

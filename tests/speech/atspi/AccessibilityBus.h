@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PrivateSpeechDispatcher.h"
+#include "support/qt/AccessibleApplication.h"
 
 #include <QProcess>
 #include <QString>
@@ -12,13 +13,6 @@
 #include <vector>
 
 namespace vantora::testing {
-
-// The QApplication of an accessibility test, made once, with Qt's
-// accessibility on whether or not a screen reader runs yet.
-void makeAccessibleApplication(const char* name);
-
-// Runs the event loop until the condition holds or the time is up.
-bool runUntil(const std::function<bool()>& condition, int milliseconds);
 
 // Generous: the machine may be busy with other builds and sanitizers.
 constexpr int liveness = 30'000;
