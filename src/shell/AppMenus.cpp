@@ -8,13 +8,16 @@
 #include "settings/SpeechLevels.h"
 #include "shell/ShellTexts.h"
 #include "speech/Speaker.h"
+#include "window/ListTable.h"
 #include "window/MainWindow.h"
 
 #include <QApplication>
 #include <QEvent>
-#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 
 #include <algorithm>
 #include <utility>
@@ -105,29 +108,27 @@ void AppMenus::buildApplicationMenu() {
     addPlain(*app, ShellTexts::Menu::quit(), [this] { hooks.quit(); })->setShortcut(commandKey(Qt::Key_Q));
 }
 
-// The Edit items act on whatever has the keyboard focus, as if their key had
-// been pressed there.
+// The Edit items act on whatever has the keyboard focus.
 void AppMenus::buildEditMenu() {
     QMenu* edit = addMenu(ShellTexts::Menu::edit);
     struct EditItem {
         std::string_view title;
         QKeySequence key;
+        const char* slot;
     };
     const EditItem before[] = {
-        {ShellTexts::Menu::undo, commandKey(Qt::Key_Z)},
-        {ShellTexts::Menu::redo, commandKey(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier)},
+        {ShellTexts::Menu::undo, commandKey(Qt::Key_Z), "undo"},
+        {ShellTexts::Menu::redo, commandKey(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier), "redo"},
     };
     const EditItem after[] = {
-        {ShellTexts::Menu::cut, commandKey(Qt::Key_X)},
-        {ShellTexts::Menu::copy, commandKey(Qt::Key_C)},
-        {ShellTexts::Menu::paste, commandKey(Qt::Key_V)},
-        {ShellTexts::Menu::deleteItem, {}},
-        {ShellTexts::Menu::selectAll, commandKey(Qt::Key_A)},
+        {ShellTexts::Menu::cut, commandKey(Qt::Key_X), "cut"},
+        {ShellTexts::Menu::copy, commandKey(Qt::Key_C), "copy"},
+        {ShellTexts::Menu::paste, commandKey(Qt::Key_V), "paste"},
+        {ShellTexts::Menu::deleteItem, {}, "delete"},
+        {ShellTexts::Menu::selectAll, commandKey(Qt::Key_A), "selectAll"},
     };
     const auto add = [&](const EditItem& item) {
-        QAction* action = addPlain(*edit, item.title, {});
-        action->setShortcut(item.key);
-        connect(action, &QAction::triggered, this, [this, action] { sendKeyToFocus(*action); });
+        addPlain(*edit, item.title, [this, slot = item.slot] { editFocus(slot); })->setShortcut(item.key);
     };
     for (const EditItem& item : before) add(item);
     edit->addSeparator();
@@ -202,15 +203,26 @@ bool AppMenus::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-void AppMenus::sendKeyToFocus(QAction& action) {
+// The list copies its row through the window; text widgets do their own
+// editing through their slots of the same names.
+void AppMenus::editFocus(const char* slot) {
     QWidget* focus = QApplication::focusWidget();
     if (focus == nullptr) return;
-    const QKeyCombination combination =
-        action.shortcut().isEmpty() ? QKeyCombination(Qt::Key_Delete) : action.shortcut()[0];
-    QKeyEvent press(QEvent::KeyPress, combination.key(), combination.keyboardModifiers());
-    QKeyEvent release(QEvent::KeyRelease, combination.key(), combination.keyboardModifiers());
-    QCoreApplication::sendEvent(focus, &press);
-    QCoreApplication::sendEvent(focus, &release);
+    if (focus == &window.listScroll()) {
+        if (std::string_view(slot) == "copy") window.listCopy();
+        return;
+    }
+    if (std::string_view(slot) == "delete") {
+        if (auto* text = qobject_cast<QPlainTextEdit*>(focus); text && !text->isReadOnly())
+            text->textCursor().removeSelectedText();
+        else if (auto* rich = qobject_cast<QTextEdit*>(focus); rich && !rich->isReadOnly())
+            rich->textCursor().removeSelectedText();
+        else if (auto* line = qobject_cast<QLineEdit*>(focus); line && !line->isReadOnly())
+            line->del();
+        return;
+    }
+    const QByteArray signature = QByteArray(slot) + "()";
+    if (focus->metaObject()->indexOfSlot(signature.constData()) >= 0) QMetaObject::invokeMethod(focus, slot);
 }
 
 }  // namespace vantora

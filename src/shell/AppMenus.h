@@ -50,7 +50,7 @@ private:
     void buildApplicationMenu();
     void buildEditMenu();
     void buildLevelMenu(QMenu& speech);
-    void sendKeyToFocus(QAction& action);
+    void editFocus(const char* slot);
 
     MainWindow& window;
     Navigator& navigator;

@@ -2,6 +2,7 @@
 #include "keys/KeyMap.h"
 #include "shell/AppMenus.h"
 #include "shell/ShellTexts.h"
+#include "window/CardTextView.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -111,6 +112,17 @@ TEST_F(AppMenusTest, TheEditItemsCarryTheirKeysAndActOnTheFocus) {
     testing::settle();
     titled("Copy")->trigger();
     EXPECT_EQ(clipboard.text(), "Browse by region");
+
+    openTexas();
+    navigator->handle(Key::of(Key::Kind::enter));  // the overview, read onto the card
+    testing::settle();
+    window->perform(Command::readCard);
+    ASSERT_TRUE(testing::runUntil([&] { return window->focusRingTarget() == "card"; }));
+    EXPECT_FALSE(window->card().textCursor().hasSelection());
+    titled("Select All")->trigger();
+    EXPECT_TRUE(window->card().textCursor().hasSelection());
+    titled("Delete")->trigger();  // the card is read-only
+    EXPECT_TRUE(window->card().textCursor().hasSelection());
 }
 
 TEST_F(AppMenusTest, CheckMarksAndTheVoiceTitleFollowTheSettings) {
