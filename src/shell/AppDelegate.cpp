@@ -129,7 +129,7 @@ void AppDelegate::makeWindow() {
                        [this] { return main != nullptr; },
                        [this] { speakEvent(std::string(ShellTexts::goodbye), true); },
                        [this](double seconds) { sounds->fade(0, seconds); },
-                       [] { QCoreApplication::quit(); },
+                       [] { QCoreApplication::exit(0); },
                    });
     readerChanges = std::make_unique<ScreenReaderChanges>(
         scheduler, ScreenReaderChanges::Hooks{
@@ -168,7 +168,8 @@ void AppDelegate::loadSoundsInBackground() {
 void AppDelegate::soundsLoaded() {
     sounds->start(1.2);
     std::vector<std::string> soundNotices;
-    if (!sounds->failedUser().empty()) soundNotices.push_back(ShellTexts::customSoundsFailed(Say::list(sounds->failedUser())));
+    if (!sounds->failedUser().empty())
+        soundNotices.push_back(ShellTexts::customSoundsFailed(Say::list(sounds->failedUser())));
     if (!sounds->failedBundled().empty())
         soundNotices.push_back(ShellTexts::bundledSoundsFailed(Say::list(sounds->failedBundled())));
     notices->soundsReady(soundNotices);

@@ -139,6 +139,8 @@ void AppMenus::buildEditMenu() {
 
 void AppMenus::buildLevelMenu(QMenu& speech) {
     QMenu* feedback = speech.addMenu(qs(ShellTexts::Menu::spokenFeedback));
+    feedback->setWindowTitle(qs(ShellTexts::Menu::spokenFeedback));
+    connect(feedback, &QMenu::aboutToShow, this, &AppMenus::validate);
     for (std::size_t i = 0; i < C::speechLevels.size(); ++i) {
         const std::string level(C::speechLevels[i]);
         QAction* action = feedback->addAction(qs(C::speechLabels[i]));
@@ -153,7 +155,12 @@ void AppMenus::buildLevelMenu(QMenu& speech) {
     }
 }
 
-QMenu* AppMenus::addMenu(std::string_view title) { return menuBar->addMenu(qs(title)); }
+// A menu's window title is the name a screen reader gives its popup.
+QMenu* AppMenus::addMenu(std::string_view title) {
+    QMenu* menu = menuBar->addMenu(qs(title));
+    menu->setWindowTitle(qs(title));
+    return menu;
+}
 
 QAction* AppMenus::addCommand(QMenu& menu, Command command) {
     QAction* action = menu.addAction(qs(commandTitle(command)));

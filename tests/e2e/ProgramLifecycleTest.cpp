@@ -90,7 +90,7 @@ protected:
         const std::size_t before = count(mainMenuLine);
         QProcess& program = start();
         EXPECT_TRUE(waitFor([&] { return count(mainMenuLine) > before; }));
-        window = run("xdotool", {"search", "--sync", "--onlyvisible", "--pid", QString::number(program.processId()),
+        window = run("xdotool", {"search", "--sync", "--all", "--onlyvisible", "--pid", QString::number(program.processId()),
                                  "--name", "^Vantora"});
         window = window.substr(0, window.find('\n'));
         EXPECT_FALSE(window.empty());
@@ -212,6 +212,41 @@ TEST_F(ProgramLifecycleTest, ACopyKilledOutrightDoesNotStopTheNextStart) {
     EXPECT_TRUE(heard(CrashLog::notice()));
 }
 
+// What a real AT-SPI client reads of the program, one element a line:
+// "depth|role|name|text|states".
+std::vector<std::string> accessibleTree() {
+    const std::string dump = run("/usr/bin/python3", {QStringLiteral(VANTORA_ACCESSIBLE_TREE), "Vantora"});
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < dump.size();) {
+        const std::size_t end = std::min(dump.find('\n', start), dump.size());
+        lines.push_back(dump.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool holds(const std::vector<std::string>& tree, const std::string& roleAndName) {
+    return std::any_of(tree.begin(), tree.end(),
+                       [&](const std::string& line) { return line.find("|" + roleAndName + "|") != std::string::npos; });
+}
+
+TEST_F(ProgramLifecycleTest, AScreenReaderFindsTheMenusByName) {
+    noticeGivenBefore();
+    startAndFocus();
+    const auto tree = accessibleTree();
+    std::string all;
+    for (const auto& line : tree) all += line + "\n";
+    EXPECT_TRUE(holds(tree, "menu bar|")) << all;
+    for (const std::string menu : {"Vantora", "Edit", "File", "Go", "Explore", "Speech", "Sound", "View", "Window",
+                                   "Help", "Spoken Feedback from the App"})
+        EXPECT_TRUE(holds(tree, "popup menu|" + menu)) << menu << "\n" << all;
+    for (const std::string item : {"Say That Again", "Quit Vantora", "Copy", "High Contrast",
+                                   "Only what I cannot hear or read for myself"})
+        EXPECT_TRUE(holds(tree, "menu item|" + item) || holds(tree, "check menu item|" + item) ||
+                    holds(tree, "radio menu item|" + item))
+            << item;
+}
+
 TEST_F(ProgramLifecycleTest, ABrokenEntriesFileShowsTheAlertAndStartsNothing) {
     const QString folder = QString::fromStdString(scratch.path()) + "/program";
     QDir().mkpath(folder);
@@ -224,8 +259,8 @@ TEST_F(ProgramLifecycleTest, ABrokenEntriesFileShowsTheAlertAndStartsNothing) {
     ASSERT_FALSE(alert.empty());
     EXPECT_EQ(program.state(), QProcess::Running);
     EXPECT_FALSE(QFile::exists(supportFolder() + "/settings.json"));
-    EXPECT_TRUE(run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(program.processId()), "--name",
-                                "^Vantora$"})
+    EXPECT_TRUE(run("xdotool", {"search", "--all", "--onlyvisible", "--pid", QString::number(program.processId()), "--name",
+                                "Main menu"})
                     .empty());
     const QString alertWindow = QString::fromStdString(alert.substr(0, alert.find('\n')));
     run("xdotool", {"windowfocus", "--sync", alertWindow});
