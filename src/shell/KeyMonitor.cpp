@@ -20,6 +20,9 @@ bool KeyMonitor::eventFilter(QObject* watched, QEvent* event) {
     if (QApplication::activeModalWidget() != nullptr) return false;
     const auto* widget = qobject_cast<QWidget*>(watched);
     if (widget == nullptr || widget->window() != &window) return false;
+    // A press the focused widget left alone travels on to its parents; it
+    // is looked at once, where it started.
+    if (QWidget* focus = QApplication::focusWidget(); focus != nullptr && focus != widget) return false;
     keyPressed();
     const auto& key = static_cast<const QKeyEvent&>(*event);
     const KeyChord chord = QtKeyChord::fromKeyEvent(key);
