@@ -16,7 +16,10 @@ KeyMonitor::KeyMonitor(MainWindow& window, std::function<void()> keyPressed, std
     : QObject(&window), window(window), keyPressed(std::move(keyPressed)), run(std::move(run)) {}
 
 bool KeyMonitor::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress) return false;
+    const bool press = event->type() == QEvent::KeyPress;
+    // A menu bar key is announced by its shortcut override and never arrives
+    // as a press; it still counts as the user's first key.
+    if (!press && event->type() != QEvent::ShortcutOverride) return false;
     if (QApplication::activeModalWidget() != nullptr) return false;
     const auto* widget = qobject_cast<QWidget*>(watched);
     if (widget == nullptr || widget->window() != &window) return false;
@@ -24,6 +27,7 @@ bool KeyMonitor::eventFilter(QObject* watched, QEvent* event) {
     // is looked at once, where it started.
     if (QWidget* focus = QApplication::focusWidget(); focus != nullptr && focus != widget) return false;
     keyPressed();
+    if (!press) return false;
     const auto& key = static_cast<const QKeyEvent&>(*event);
     const KeyChord chord = QtKeyChord::fromKeyEvent(key);
     const auto command = KeyMap::aliasCommand(chord);
