@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <random>
@@ -49,10 +50,9 @@ std::string run(const QString& program, const QStringList& arguments) {
 
 // Resident memory of a process in kilobytes, or 0.
 long residentKilobytes(qint64 pid) {
-    QFile status(QString("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').front().toLong();
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmRSS:")) return std::atol(line.c_str() + 6);
     }
     return 0;
 }
@@ -85,6 +85,10 @@ protected:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("XDG_DATA_HOME", QString::fromStdString(scratch.path()));
         environment.insert("ALSOFT_DRIVERS", "null");
+        // A sanitizer build holds freed memory back for a while (256 MB by
+        // default); a small hold keeps resident memory telling.
+        const QString sanitizer = environment.value("ASAN_OPTIONS");
+        environment.insert("ASAN_OPTIONS", (sanitizer.isEmpty() ? "" : sanitizer + ":") + "quarantine_size_mb=16");
         program->setProcessEnvironment(environment);
         program->setStandardErrorFile(QString::fromStdString(scratch.file("stderr.log")), QIODevice::Append);
         program->start(QStringLiteral(VANTORA_PROGRAM), {});
@@ -168,11 +172,10 @@ TEST_F(MonkeyTest, ARandomSessionNeverCrashesLeaksOrDamagesTheSettings) {
     EXPECT_TRUE(settingsValid());
     std::cout << steps << " steps, " << restarts << " restarts; resident memory " << settledMemory << " kB after the "
               << "first third, at most " << peakMemory << " kB later\n";
-    // Sanitizer builds hold freed memory in quarantine for a while; the
-    // bound only catches growth without end.
-    if (settledMemory != 0) {
-        EXPECT_LT(peakMemory - settledMemory, 100 * 1024);
-    }
+    // Caches fill as screens and text sizes are first seen; the bound only
+    // catches growth without end.
+    EXPECT_GT(settledMemory, 0);
+    EXPECT_LT(peakMemory - settledMemory, 100 * 1024);
 }
 
 }  // namespace

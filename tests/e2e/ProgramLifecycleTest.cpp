@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -210,6 +213,81 @@ TEST_F(ProgramLifecycleTest, ACopyKilledOutrightDoesNotStopTheNextStart) {
     EXPECT_EQ(next.state(), QProcess::Running);
     EXPECT_EQ(count(mainMenuLine), 2u);
     EXPECT_TRUE(heard(CrashLog::notice()));
+}
+
+// A program registered on the accessibility bus as "orca": the running
+// program takes it for a screen reader.
+class StandInScreenReader {
+public:
+    StandInScreenReader() {
+        process.start(QStringLiteral(VANTORA_STAND_IN_SCREEN_READER), {QStringLiteral("orca")});
+        process.waitForStarted(5000);
+    }
+    ~StandInScreenReader() { stop(); }
+    void stop() {
+        if (process.state() == QProcess::NotRunning) return;
+        process.kill();
+        process.waitForFinished(5000);
+    }
+
+private:
+    QProcess process;
+};
+
+TEST_F(ProgramLifecycleTest, AScreenReaderStoppingBringsBackTheSystemVoiceUnlessItWasSaved) {
+    const std::string off = ShellTexts::voiceOverOff();
+    struct Case {
+        const char* settings;
+        std::size_t offLines;
+    };
+    for (const Case& c : {Case{R"({"fn_notice_given": true})", 1},
+                          Case{R"({"fn_notice_given": true, "speech_mode": "system"})", 0}}) {
+        SCOPED_TRACE(c.settings);
+        writeFile(supportFolder() + "/settings.json", c.settings);
+        const std::size_t before = count(off);
+        StandInScreenReader reader;
+        pause(1500);
+        QProcess& program = start();
+        ASSERT_FALSE(run("xdotool", {"search", "--sync", "--all", "--onlyvisible", "--pid",
+                                     QString::number(program.processId()), "--name", "^Vantora"})
+                         .empty());
+        pause(2000);
+        reader.stop();
+        pause(4000);
+        EXPECT_EQ(count(off) - before, c.offLines);
+        program.kill();
+        program.waitForFinished(10000);
+    }
+}
+
+// Orca itself, headless, speaking through the private speech-dispatcher.
+TEST_F(ProgramLifecycleTest, StartingOrcaIsConfirmedThroughOrca) {
+    if (!QFileInfo(QStringLiteral("/usr/bin/orca")).isExecutable()) GTEST_SKIP() << "Orca is not installed";
+    noticeGivenBefore();
+    startAndFocus();
+    QTemporaryDir preferences;
+    QProcess orca;
+    orca.setProcessChannelMode(QProcess::MergedChannels);
+    orca.start(QStringLiteral("/usr/bin/orca"),
+               {QStringLiteral("--replace"), QStringLiteral("--user-prefs"), preferences.path(),
+                QStringLiteral("--disable"), QStringLiteral("braille")});
+    ASSERT_TRUE(orca.waitForStarted(5000));
+    const std::string on = ShellTexts::voiceOverOn();
+    // Orca speaks in SSML: the marks come out before the text is compared.
+    static const std::regex markup("<[^>]*>");
+    const bool heardOn = waitFor(
+        [&] {
+            const auto said = speech.saidTexts();
+            return std::any_of(said.begin(), said.end(), [&](const std::string& line) {
+                return std::regex_replace(line, markup, "").find(on) != std::string::npos;
+            });
+        },
+        40000);
+    orca.kill();
+    orca.waitForFinished(5000);
+    std::string said;
+    for (const auto& line : speech.saidTexts()) said += line + "\n";
+    EXPECT_TRUE(heardOn) << said << orca.readAll().toStdString();
 }
 
 // What a real AT-SPI client reads of the program, one element a line:
