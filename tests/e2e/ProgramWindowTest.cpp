@@ -168,6 +168,9 @@ TEST_F(ProgramWindowTest, AScreenReaderFindsNamedElementsOnly) {
         // Known gap: Qt lists an unnamed part of its own table view (the
         // scroll area's container) among the table's children.
         if (parts[0] == "5" && parts[1] == "panel") continue;
+        // The menu bar and the separators between menu items carry no name
+        // of their own; the menus and their items do.
+        if (parts[1] == "menu bar" || parts[1] == "separator") continue;
         EXPECT_FALSE(parts[2].empty()) << "unnamed: " << line;
         EXPECT_FALSE(parts[2] == "Capital" && parts[3].empty()) << "a caption of its own: " << line;
         EXPECT_FALSE(parts[2] == "Card") << "the hidden card is listed: " << line;

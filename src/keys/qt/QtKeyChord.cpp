@@ -83,7 +83,36 @@ ModifierFlags modifierFlags(Qt::KeyboardModifiers modifiers) {
     return flags;
 }
 
+Qt::KeyboardModifiers qtModifiers(ModifierFlags flags) {
+    Qt::KeyboardModifiers modifiers;
+    for (const ModifierPair& pair : modifierPairs) {
+        if (flags & pair.bit) modifiers |= pair.qt;
+    }
+    return modifiers;
+}
+
+std::optional<Qt::Key> qtKey(std::string_view chars) {
+    for (const SpecialKey& special : specialKeys) {
+        if (special.chars == chars && special.key != Qt::Key_Backtab) return static_cast<Qt::Key>(special.key);
+    }
+    for (int n = 1; n <= 35; ++n) {
+        if (chars == KeyChord::f(n)) return static_cast<Qt::Key>(Qt::Key_F1 + n - 1);
+    }
+    if (chars.size() != 1) return std::nullopt;
+    const char c = chars.front();
+    if (c >= 'a' && c <= 'z') return static_cast<Qt::Key>(Qt::Key_A + (c - 'a'));
+    // Qt's codes for printable ASCII keys are the characters themselves.
+    if (c > ' ' && c < 0x7F) return static_cast<Qt::Key>(c);
+    return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<QKeySequence> toKeySequence(const KeyChord& chord) {
+    const auto key = qtKey(chord.chars);
+    if (!key) return std::nullopt;
+    return QKeySequence(QKeyCombination(qtModifiers(chord.mods), *key));
+}
 
 KeyChord fromKeyEvent(const QKeyEvent& event) {
     return KeyChord::fromEvent(charactersIgnoringModifiers(event), modifierFlags(event.modifiers()));

@@ -2,6 +2,10 @@
 
 #include "keys/KeyChord.h"
 
+#include <QKeySequence>
+
+#include <optional>
+
 class QKeyEvent;
 
 // Qt's key events turned into the chords the binding tables are written in.
@@ -10,5 +14,9 @@ class QKeyEvent;
 namespace vantora::QtKeyChord {
 
 KeyChord fromKeyEvent(const QKeyEvent& event);
+
+// The key sequence of a menu item's key equivalent; none for characters no
+// Qt key stands for.
+std::optional<QKeySequence> toKeySequence(const KeyChord& chord);
 
 }  // namespace vantora::QtKeyChord

@@ -1,5 +1,6 @@
 #include "keys/qt/QtKeyChord.h"
 
+#include "keys/KeyMap.h"
 #include "support/KeyChordPrinter.h"
 
 #include <QInputDevice>
@@ -55,6 +56,21 @@ TEST(QtKeyChord, TranslatesKeyEventsIntoChords) {
         const QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers, 0, 0, 0, c.text, false, 1, &keyboard);
         EXPECT_EQ(QtKeyChord::fromKeyEvent(event), c.expected) << "key 0x" << std::hex << c.key;
     }
+}
+
+// A menu item's key sequence, pressed, comes back as the chord it was made
+// from: the menu bar and the key monitor agree on every key of the tables.
+TEST(QtKeyChord, MenuKeySequencesComeBackAsTheirChords) {
+    for (const auto& [chord, meaning] : KeyMap::allChords()) {
+        const auto sequence = QtKeyChord::toKeySequence(chord);
+        ASSERT_TRUE(sequence.has_value()) << meaning;
+        const QKeyCombination combination = (*sequence)[0];
+        const QKeyEvent event(QEvent::KeyPress, combination.key(), combination.keyboardModifiers());
+        EXPECT_EQ(QtKeyChord::fromKeyEvent(event), chord) << meaning;
+    }
+    EXPECT_EQ(QtKeyChord::toKeySequence(KeyChord("c", Mod::option | Mod::command)), QKeySequence("Ctrl+Alt+C"));
+    EXPECT_EQ(QtKeyChord::toKeySequence(KeyChord(KeyChord::f(6))), QKeySequence("F6"));
+    EXPECT_FALSE(QtKeyChord::toKeySequence(KeyChord("\u00E9", Mod::command)).has_value());
 }
 
 }  // namespace

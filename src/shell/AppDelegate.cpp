@@ -1,0 +1,215 @@
+#include "shell/AppDelegate.h"
+
+#include "base/Paths.h"
+#include "nav/Navigator.h"
+#include "settings/Settings.h"
+#include "shell/AppMenus.h"
+#include "shell/CrashLog.h"
+#include "shell/KeyMonitor.h"
+#include "shell/LaunchNotices.h"
+#include "shell/OneCopy.h"
+#include "shell/QuitFlow.h"
+#include "shell/ScreenReaderChanges.h"
+#include "shell/ShellTexts.h"
+#include "shell/SystemContrast.h"
+#include "sound/Sounds.h"
+#include "sound/openal/OpenAlOutput.h"
+#include "speech/ScreenReaderTimings.h"
+#include "speech/Speaker.h"
+#include "speech/atspi/AtspiScreenReader.h"
+#include "speech/spd/SpeechDispatcherSynthesizer.h"
+#include "update/io/Replace.h"
+#include "window/MainWindow.h"
+#include "wording/SayNumbers.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace vantora {
+namespace {
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+// When another copy asks this one forward, the window is brought to the
+// front and the user is told where they are; the activation that follows is
+// the same event and is not answered twice within this time.
+constexpr double forwardActivationWindow = 1.0;
+// Coming back to the front right after the launch says nothing.
+constexpr double quietAfterLaunch = 2.0;
+
+}  // namespace
+
+AppDelegate::AppDelegate() : launchedAt(scheduler.now()) {}
+
+// The sound loader is waited for before the sounds go.
+AppDelegate::~AppDelegate() {
+    if (soundLoader.joinable()) soundLoader.join();
+}
+
+std::optional<int> AppDelegate::launch() {
+    if (handedOverToRunningCopy()) return 0;
+    Paths::ensureDataDir();
+    crashedLastTime = CrashLog::begin();
+    AppUpdate::cleanLeftovers();
+    settings = std::make_unique<Settings>();
+    if (!loadData()) {
+        willTerminate();
+        return 1;
+    }
+    makeSpeaker();
+    makeSounds();
+    makeWindow();
+    speaker->voiceOverChanged.add(lifetime.guard([this](bool running) { voiceOverChanged(running); }));
+    menus = new AppMenus(*main, *navigator, *speaker, *settings,
+                         {[this](Command command) { main->perform(command); }, [this] { requestQuit(); }});
+    installKeyMonitor();
+    main->showAndFocus();
+    navigator->start();
+    main->raise();
+    main->activateWindow();
+    observe();
+    loadSoundsInBackground();
+    afterLaunchMessages();
+    return std::nullopt;
+}
+
+bool AppDelegate::handedOverToRunningCopy() {
+    oneCopy = std::make_unique<OneCopy>(OneCopy::socketPathForUser());
+    if (oneCopy->claim() == OneCopy::Claim::handedOver) return true;
+    QObject::connect(oneCopy.get(), &OneCopy::anotherCopyStarted, oneCopy.get(),
+                     lifetime.guard([this] { comeForward(); }));
+    return false;
+}
+
+// Without its entries the program has nothing to offer: it says why in an
+// alert and ends before anything else is made.
+bool AppDelegate::loadData() {
+    auto loaded = StateData::load();
+    if (loaded) {
+        data.emplace(std::move(*loaded));
+        return true;
+    }
+    QMessageBox alert(QMessageBox::Critical, qs(ShellTexts::couldNotStart()), qs(loaded.error().description),
+                      QMessageBox::Ok);
+    alert.exec();
+    return false;
+}
+
+void AppDelegate::makeSpeaker() {
+    synth = std::make_unique<SpeechDispatcherSynthesizer>(scheduler, SpeechDispatcherSynthesizer::Options{});
+    synth->prepare();
+    // The announcement label belongs in the window, which adopts it.
+    announcer = new QWidget;
+    reader = std::make_unique<AtspiScreenReader>(announcer);
+    speaker = std::make_unique<Speaker>(*synth, *reader, scheduler);
+    speaker->preferred = settings->speechMode;
+    speaker->level = settings->speechLevel;
+}
+
+void AppDelegate::makeSounds() {
+    output = std::make_unique<OpenAlOutput>();
+    sounds = std::make_unique<Sounds>(decoder, *output, scheduler);
+    sounds->userDir = Paths::userSounds();
+    sounds->bundleDir = Paths::bundledSounds();
+    sounds->setMusicVolume(settings->musicVolume);
+    sounds->setSoundVolume(settings->soundVolume);
+    sounds->onSoundLost.add(lifetime.guard([this] { speakEvent(ShellTexts::soundLost(), true); }));
+}
+
+void AppDelegate::makeWindow() {
+    contrast = std::make_unique<SystemContrast>();
+    navigator = std::make_unique<Navigator>(*data, *settings);
+    navigator->systemIncreaseContrast = contrast->increased();
+    main = std::make_unique<MainWindow>(*navigator, *speaker, *sounds, *settings);
+    main->adopt(announcer);
+    main->onQuit = [this] { requestQuit(); };
+    notices = std::make_unique<LaunchNotices>(scheduler, [this](const std::string& line) { speakEvent(line, false); });
+    quitFlow = std::make_unique<QuitFlow>(
+        scheduler, QuitFlow::Hooks{
+                       [this] { return main != nullptr; },
+                       [this] { speakEvent(std::string(ShellTexts::goodbye), true); },
+                       [this](double seconds) { sounds->fade(0, seconds); },
+                       [] { QCoreApplication::exit(0); },
+                   });
+    readerChanges = std::make_unique<ScreenReaderChanges>(
+        scheduler, ScreenReaderChanges::Hooks{
+                       [this] { navigator->voicesChanged(); },
+                       [this] { return speaker->voiceOverMode(); },
+                       [this] { return settings->speechMode; },
+                       [this](const std::string& text) { main->speak(Line(text, Line::Channel::answer, true)); },
+                   });
+}
+
+void AppDelegate::installKeyMonitor() {
+    qApp->installEventFilter(new KeyMonitor(
+        *main, [this] { notices->keyPressed(); }, [this](Command command) { main->perform(command); }));
+}
+
+void AppDelegate::observe() {
+    QObject::connect(contrast.get(), &SystemContrast::changed, main.get(),
+                     [this](bool increased) { main->systemContrastChanged(increased); });
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, main.get(), [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive) return;
+        if (cameForwardAt >= 0 && scheduler.now() - cameForwardAt < forwardActivationWindow) return;
+        becameActive();
+    });
+}
+
+// Decoding takes a moment: it runs beside the event loop, and the sounds
+// start back on the main thread.
+void AppDelegate::loadSoundsInBackground() {
+    auto loaded = lifetime.guard([this] { soundsLoaded(); });
+    soundLoader = std::jthread([this, loaded] {
+        sounds->load();
+        scheduler.post(loaded);
+    });
+}
+
+void AppDelegate::soundsLoaded() {
+    sounds->start(1.2);
+    std::vector<std::string> soundNotices;
+    if (!sounds->failedUser().empty())
+        soundNotices.push_back(ShellTexts::customSoundsFailed(Say::list(sounds->failedUser())));
+    if (!sounds->failedBundled().empty())
+        soundNotices.push_back(ShellTexts::bundledSoundsFailed(Say::list(sounds->failedBundled())));
+    notices->soundsReady(soundNotices);
+}
+
+// Linux keeps no setting that makes F1 to F7 plain function keys, so the
+// function-key notice is given once per user.
+void AppDelegate::afterLaunchMessages() {
+    if (settings->loadError) notices->add(*settings->loadError + std::string(ShellTexts::settingsBackToStart));
+    if (crashedLastTime) notices->add(CrashLog::notice());
+    if (!settings->fnNoticeGiven) {
+        notices->add(std::string(ShellTexts::functionKeys));
+        settings->fnNoticeGiven = true;
+        settings->save();
+    }
+    notices->startQuiet(speaker->voiceOverMode() ? C::voiceOverLaunchQuiet() : LaunchNotices::quietSeconds);
+}
+
+void AppDelegate::voiceOverChanged(bool running) { readerChanges->changed(running); }
+
+void AppDelegate::becameActive() {
+    if (scheduler.now() - launchedAt <= quietAfterLaunch || speaker->voiceOverMode()) return;
+    navigator->sayWhereYouAre();
+}
+
+void AppDelegate::comeForward() {
+    if (main->isMinimized()) main->showNormal();
+    main->show();
+    main->raise();
+    main->activateWindow();
+    cameForwardAt = scheduler.now();
+    becameActive();
+}
+
+void AppDelegate::speakEvent(const std::string& text, bool interrupt) {
+    main->speak(Line(text, Line::Channel::event, interrupt));
+}
+
+void AppDelegate::requestQuit() { quitFlow->request(); }
+
+void AppDelegate::willTerminate() { CrashLog::end(); }
+
+}  // namespace vantora

@@ -1,0 +1,354 @@
+#include "PrivateSpeechDispatcher.h"
+#include "shell/CrashLog.h"
+#include "shell/ShellTexts.h"
+#include "support/ScratchFolder.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QProcess>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace vantora {
+namespace {
+
+const std::string mainMenuLine = "Vantora. Main menu. Browse by region. 1 of 8.";
+
+bool waitFor(const std::function<bool()>& condition, int milliseconds = 20000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > milliseconds) return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+void pause(int milliseconds) { waitFor([] { return false; }, milliseconds); }
+
+std::string run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(20000);
+    return process.readAllStandardOutput().trimmed().toStdString();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+}
+
+// The real program from start to quit, on the test's display, heard through
+// a private speech-dispatcher, with a support folder of its own.
+class ProgramLifecycleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs a display (./test runs under xvfb-run)";
+        ASSERT_TRUE(speech.started()) << speech.problem();
+    }
+
+    void TearDown() override {
+        for (auto& program : programs) {
+            if (program->state() != QProcess::NotRunning) {
+                program->kill();
+                program->waitForFinished(10000);
+            }
+        }
+    }
+
+    QString supportFolder() const { return QString::fromStdString(scratch.path()) + "/Vantora"; }
+    QString marker() const { return supportFolder() + "/running.marker"; }
+    // The function-key notice has been given in an earlier run.
+    void noticeGivenBefore() { writeFile(supportFolder() + "/settings.json", R"({"fn_notice_given": true})"); }
+
+    QProcess& start(const QString& path = QStringLiteral(VANTORA_PROGRAM)) {
+        auto program = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_DATA_HOME", QString::fromStdString(scratch.path()));
+        environment.insert("ALSOFT_DRIVERS", "null");
+        program->setProcessEnvironment(environment);
+        program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program->start(path, {});
+        EXPECT_TRUE(program->waitForStarted(10000));
+        programs.push_back(std::move(program));
+        return *programs.back();
+    }
+
+    // Starts the program and waits for the main menu and its window.
+    QProcess& startAndFocus() {
+        const std::size_t before = count(mainMenuLine);
+        QProcess& program = start();
+        EXPECT_TRUE(waitFor([&] { return count(mainMenuLine) > before; }));
+        window = run("xdotool", {"search", "--sync", "--all", "--onlyvisible", "--pid", QString::number(program.processId()),
+                                 "--name", "^Vantora"});
+        window = window.substr(0, window.find('\n'));
+        EXPECT_FALSE(window.empty());
+        run("xdotool", {"windowfocus", "--sync", QString::fromStdString(window)});
+        return program;
+    }
+
+    std::size_t count(const std::string& text) const {
+        const auto said = speech.saidTexts();
+        return static_cast<std::size_t>(std::count(said.begin(), said.end(), text));
+    }
+    std::size_t indexOf(const std::string& text) const {
+        const auto said = speech.saidTexts();
+        return static_cast<std::size_t>(std::find(said.begin(), said.end(), text) - said.begin());
+    }
+    bool heard(const std::string& text, int milliseconds = 20000) {
+        return waitFor([&] { return count(text) > 0; }, milliseconds);
+    }
+    void keys(const QStringList& names, int delay = 150) {
+        run("xdotool", QStringList{"key", "--delay", QString::number(delay)} + names);
+    }
+
+    testing::PrivateSpeechDispatcher speech;
+    testing::ScratchFolder scratch;
+    std::vector<std::unique_ptr<QProcess>> programs;
+    std::string window;
+};
+
+TEST_F(ProgramLifecycleTest, ACrashAndABrokenCustomSoundGiveOneLineOnceCrashFirst) {
+    noticeGivenBefore();
+    writeFile(marker(), "1\n");
+    writeFile(supportFolder() + "/sounds/wrong.ogg", "not audio");
+    startAndFocus();
+    const std::string notice = CrashLog::notice() + " " + ShellTexts::customSoundsFailed("wrong.ogg");
+    ASSERT_TRUE(heard(notice)) << notice;
+    EXPECT_LT(indexOf(mainMenuLine), indexOf(notice));
+    keys({"Down", "Up"});
+    pause(3000);
+    EXPECT_EQ(count(notice), 1u);
+}
+
+TEST_F(ProgramLifecycleTest, AFirstRunGivesTheFunctionKeyNoticeOnceAndSavesThatItDid) {
+    QProcess& first = startAndFocus();
+    const std::string notice(ShellTexts::functionKeys);
+    ASSERT_TRUE(heard(notice));
+    keys({"ctrl+q"});
+    ASSERT_TRUE(first.waitForFinished(20000));
+    QFile settings(supportFolder() + "/settings.json");
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(settings.readAll().contains(R"("fn_notice_given" : true)"));
+
+    startAndFocus();
+    pause(4000);
+    EXPECT_EQ(count(notice), 1u);
+}
+
+TEST_F(ProgramLifecycleTest, ControlQSaysGoodbyeAndEndsRemovingTheMarker) {
+    noticeGivenBefore();
+    QProcess& program = startAndFocus();
+    EXPECT_TRUE(QFile::exists(marker()));
+    QElapsedTimer clock;
+    clock.start();
+    keys({"ctrl+q"});
+    ASSERT_TRUE(heard(std::string(ShellTexts::goodbye)));
+    ASSERT_TRUE(program.waitForFinished(20000));
+    std::cout << "Control Q to the end of the process: " << clock.elapsed() << " ms\n";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_FALSE(QFile::exists(marker()));
+}
+
+TEST_F(ProgramLifecycleTest, TwoQuickQuitsEndAtOnceWithOneGoodbye) {
+    noticeGivenBefore();
+    QProcess& program = startAndFocus();
+    keys({"ctrl+q", "ctrl+q"}, 20);
+    ASSERT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(program.exitCode(), 0);
+    pause(500);
+    EXPECT_EQ(count(std::string(ShellTexts::goodbye)), 1u);
+    EXPECT_FALSE(QFile::exists(marker()));
+}
+
+TEST_F(ProgramLifecycleTest, ClosingTheWindowSaysGoodbyeToo) {
+    noticeGivenBefore();
+    QProcess& program = startAndFocus();
+    run(QStringLiteral(VANTORA_CLOSE_WINDOW), {QString::fromStdString(window)});
+    ASSERT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(count(std::string(ShellTexts::goodbye)), 1u);
+}
+
+TEST_F(ProgramLifecycleTest, ASecondCopyHandsOverAndTheFirstSaysWhereTheUserIs) {
+    noticeGivenBefore();
+    startAndFocus();
+    pause(2500);  // coming forward right after the launch says nothing
+    const std::size_t before = speech.saidTexts().size();
+    QElapsedTimer clock;
+    clock.start();
+    QProcess& second = start();
+    ASSERT_TRUE(second.waitForFinished(20000));
+    std::cout << "second copy ended after " << clock.elapsed() << " ms\n";
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    ASSERT_TRUE(waitFor([&] {
+        const auto said = speech.saidTexts();
+        return std::any_of(said.begin() + static_cast<std::ptrdiff_t>(std::min(before, said.size())), said.end(),
+                           [](const std::string& line) { return line.find("Browse by region") != std::string::npos; });
+    }));
+}
+
+TEST_F(ProgramLifecycleTest, ACopyKilledOutrightDoesNotStopTheNextStart) {
+    noticeGivenBefore();
+    QProcess& killed = startAndFocus();
+    ::kill(static_cast<pid_t>(killed.processId()), SIGKILL);
+    ASSERT_TRUE(killed.waitForFinished(10000));
+    QProcess& next = startAndFocus();
+    EXPECT_EQ(next.state(), QProcess::Running);
+    EXPECT_EQ(count(mainMenuLine), 2u);
+    EXPECT_TRUE(heard(CrashLog::notice()));
+}
+
+// A program registered on the accessibility bus as "orca": the running
+// program takes it for a screen reader.
+class StandInScreenReader {
+public:
+    StandInScreenReader() {
+        process.start(QStringLiteral(VANTORA_STAND_IN_SCREEN_READER), {QStringLiteral("orca")});
+        process.waitForStarted(5000);
+    }
+    ~StandInScreenReader() { stop(); }
+    void stop() {
+        if (process.state() == QProcess::NotRunning) return;
+        process.kill();
+        process.waitForFinished(5000);
+    }
+
+private:
+    QProcess process;
+};
+
+TEST_F(ProgramLifecycleTest, AScreenReaderStoppingBringsBackTheSystemVoiceUnlessItWasSaved) {
+    const std::string off = ShellTexts::voiceOverOff();
+    struct Case {
+        const char* settings;
+        std::size_t offLines;
+    };
+    for (const Case& c : {Case{R"({"fn_notice_given": true})", 1},
+                          Case{R"({"fn_notice_given": true, "speech_mode": "system"})", 0}}) {
+        SCOPED_TRACE(c.settings);
+        writeFile(supportFolder() + "/settings.json", c.settings);
+        const std::size_t before = count(off);
+        StandInScreenReader reader;
+        pause(1500);
+        QProcess& program = start();
+        ASSERT_FALSE(run("xdotool", {"search", "--sync", "--all", "--onlyvisible", "--pid",
+                                     QString::number(program.processId()), "--name", "^Vantora"})
+                         .empty());
+        pause(2000);
+        reader.stop();
+        pause(4000);
+        EXPECT_EQ(count(off) - before, c.offLines);
+        program.kill();
+        program.waitForFinished(10000);
+    }
+}
+
+// Orca itself, headless, speaking through the private speech-dispatcher.
+TEST_F(ProgramLifecycleTest, StartingOrcaIsConfirmedThroughOrca) {
+    if (!QFileInfo(QStringLiteral("/usr/bin/orca")).isExecutable()) GTEST_SKIP() << "Orca is not installed";
+    noticeGivenBefore();
+    startAndFocus();
+    QTemporaryDir preferences;
+    QProcess orca;
+    orca.setProcessChannelMode(QProcess::MergedChannels);
+    orca.start(QStringLiteral("/usr/bin/orca"),
+               {QStringLiteral("--replace"), QStringLiteral("--user-prefs"), preferences.path(),
+                QStringLiteral("--disable"), QStringLiteral("braille")});
+    ASSERT_TRUE(orca.waitForStarted(5000));
+    const std::string on = ShellTexts::voiceOverOn();
+    // Orca speaks in SSML: the marks come out before the text is compared.
+    static const std::regex markup("<[^>]*>");
+    const bool heardOn = waitFor(
+        [&] {
+            const auto said = speech.saidTexts();
+            return std::any_of(said.begin(), said.end(), [&](const std::string& line) {
+                return std::regex_replace(line, markup, "").find(on) != std::string::npos;
+            });
+        },
+        40000);
+    orca.kill();
+    orca.waitForFinished(5000);
+    std::string said;
+    for (const auto& line : speech.saidTexts()) said += line + "\n";
+    EXPECT_TRUE(heardOn) << said << orca.readAll().toStdString();
+}
+
+// What a real AT-SPI client reads of the program, one element a line:
+// "depth|role|name|text|states".
+std::vector<std::string> accessibleTree() {
+    const std::string dump = run("/usr/bin/python3", {QStringLiteral(VANTORA_ACCESSIBLE_TREE), "Vantora"});
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < dump.size();) {
+        const std::size_t end = std::min(dump.find('\n', start), dump.size());
+        lines.push_back(dump.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool holds(const std::vector<std::string>& tree, const std::string& roleAndName) {
+    return std::any_of(tree.begin(), tree.end(),
+                       [&](const std::string& line) { return line.find("|" + roleAndName + "|") != std::string::npos; });
+}
+
+TEST_F(ProgramLifecycleTest, AScreenReaderFindsTheMenusByName) {
+    noticeGivenBefore();
+    startAndFocus();
+    const auto tree = accessibleTree();
+    std::string all;
+    for (const auto& line : tree) all += line + "\n";
+    EXPECT_TRUE(holds(tree, "menu bar|")) << all;
+    for (const std::string menu : {"Vantora", "Edit", "File", "Go", "Explore", "Speech", "Sound", "View", "Window",
+                                   "Help", "Spoken Feedback from the App"})
+        EXPECT_TRUE(holds(tree, "popup menu|" + menu)) << menu << "\n" << all;
+    for (const std::string item : {"Say That Again", "Quit Vantora", "Copy", "High Contrast",
+                                   "Only what I cannot hear or read for myself"})
+        EXPECT_TRUE(holds(tree, "menu item|" + item) || holds(tree, "check menu item|" + item) ||
+                    holds(tree, "radio menu item|" + item))
+            << item;
+}
+
+TEST_F(ProgramLifecycleTest, ABrokenEntriesFileShowsTheAlertAndStartsNothing) {
+    const QString folder = QString::fromStdString(scratch.path()) + "/program";
+    QDir().mkpath(folder);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VANTORA_PROGRAM), folder + "/vantora"));
+    QFile::setPermissions(folder + "/vantora", QFile::permissions(QStringLiteral(VANTORA_PROGRAM)));
+    writeFile(folder + "/states.json", "{broken");
+    QProcess& program = start(folder + "/vantora");
+    const std::string alert = run("xdotool", {"search", "--sync", "--onlyvisible", "--name",
+                                              QString::fromStdString(ShellTexts::couldNotStart())});
+    ASSERT_FALSE(alert.empty());
+    EXPECT_EQ(program.state(), QProcess::Running);
+    EXPECT_FALSE(QFile::exists(supportFolder() + "/settings.json"));
+    EXPECT_TRUE(run("xdotool", {"search", "--all", "--onlyvisible", "--pid", QString::number(program.processId()), "--name",
+                                "Main menu"})
+                    .empty());
+    const QString alertWindow = QString::fromStdString(alert.substr(0, alert.find('\n')));
+    run("xdotool", {"windowfocus", "--sync", alertWindow});
+    keys({"Return"});
+    ASSERT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(program.exitCode(), 1);
+    EXPECT_FALSE(QFile::exists(supportFolder() + "/settings.json"));
+    EXPECT_FALSE(QFile::exists(marker()));
+    EXPECT_EQ(count(mainMenuLine), 0u);
+}
+
+}  // namespace
+}  // namespace vantora
