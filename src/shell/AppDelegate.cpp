@@ -18,6 +18,7 @@
 #include "speech/Speaker.h"
 #include "speech/atspi/AtspiScreenReader.h"
 #include "speech/spd/SpeechDispatcherSynthesizer.h"
+#include "update/io/Download.h"
 #include "update/io/Replace.h"
 #include "window/MainWindow.h"
 #include "wording/SayNumbers.h"
@@ -51,6 +52,7 @@ std::optional<int> AppDelegate::launch() {
     Paths::ensureDataDir();
     crashedLastTime = CrashLog::begin();
     AppUpdate::cleanLeftovers();
+    AppUpdate::removeDownloadLeftovers();
     settings = std::make_unique<Settings>();
     if (!loadData()) {
         willTerminate();
@@ -101,7 +103,7 @@ void AppDelegate::makeSpeaker() {
     // The announcement label belongs in the window, which adopts it.
     announcer = new QWidget;
     reader = std::make_unique<AtspiScreenReader>(announcer);
-    speaker = std::make_unique<Speaker>(*synth, *reader, scheduler);
+    speaker = std::make_unique<Speaker>(*synth, *reader, scheduler, words);
     speaker->preferred = settings->speechMode;
     speaker->level = settings->speechLevel;
 }
@@ -118,7 +120,7 @@ void AppDelegate::makeSounds() {
 
 void AppDelegate::makeWindow() {
     contrast = std::make_unique<SystemContrast>();
-    navigator = std::make_unique<Navigator>(*data, *settings);
+    navigator = std::make_unique<Navigator>(*data, *settings, words);
     navigator->systemIncreaseContrast = contrast->increased();
     main = std::make_unique<MainWindow>(*navigator, *speaker, *sounds, *settings);
     main->adopt(announcer);
@@ -132,7 +134,7 @@ void AppDelegate::makeWindow() {
                        [] { QCoreApplication::exit(0); },
                    });
     readerChanges = std::make_unique<ScreenReaderChanges>(
-        scheduler, ScreenReaderChanges::Hooks{
+        scheduler, words, ScreenReaderChanges::Hooks{
                        [this] { navigator->voicesChanged(); },
                        [this] { return speaker->voiceOverMode(); },
                        [this] { return settings->speechMode; },
@@ -158,10 +160,14 @@ void AppDelegate::observe() {
 // Decoding takes a moment: it runs beside the event loop, and the sounds
 // start back on the main thread.
 void AppDelegate::loadSoundsInBackground() {
-    auto loaded = lifetime.guard([this] { soundsLoaded(); });
+    // The worker only decodes; the main thread takes the sounds over.
+    auto loaded = lifetime.guard([this](const std::shared_ptr<Sounds::Library>& library) {
+        sounds->use(std::move(*library));
+        soundsLoaded();
+    });
     soundLoader = std::jthread([this, loaded] {
-        sounds->load();
-        scheduler.post(loaded);
+        auto library = std::make_shared<Sounds::Library>(sounds->load());
+        scheduler.post([loaded, library]() mutable { loaded(library); });
     });
 }
 
@@ -169,7 +175,7 @@ void AppDelegate::soundsLoaded() {
     sounds->start(1.2);
     std::vector<std::string> soundNotices;
     if (!sounds->failedUser().empty())
-        soundNotices.push_back(ShellTexts::customSoundsFailed(Say::list(sounds->failedUser())));
+        soundNotices.push_back(Sounds::customSoundsNotice(words, Say::list(sounds->failedUser())));
     if (!sounds->failedBundled().empty())
         soundNotices.push_back(ShellTexts::bundledSoundsFailed(Say::list(sounds->failedBundled())));
     notices->soundsReady(soundNotices);
@@ -179,9 +185,9 @@ void AppDelegate::soundsLoaded() {
 // function-key notice is given once per user.
 void AppDelegate::afterLaunchMessages() {
     if (settings->loadError) notices->add(*settings->loadError + std::string(ShellTexts::settingsBackToStart));
-    if (crashedLastTime) notices->add(CrashLog::notice());
+    if (crashedLastTime) notices->add(CrashLog::notice(words));
     if (!settings->fnNoticeGiven) {
-        notices->add(std::string(ShellTexts::functionKeys));
+        notices->add(words.functionKeyLaunchNotice());
         settings->fnNoticeGiven = true;
         settings->save();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Lifetime.h"
+#include "base/Words.h"
 #include "base/qt/QtScheduler.h"
 #include "data/StateData.h"
 #include "sound/ffmpeg/FfmpegDecoder.h"
@@ -64,6 +65,8 @@ private:
     void comeForward();
     void speakEvent(const std::string& text, bool interrupt);
 
+    // Chosen by main() before the application starts.
+    const Words& words = Words::current();
     QtScheduler scheduler;
     double launchedAt = 0;
     double cameForwardAt = -1;

@@ -27,8 +27,8 @@ namespace {
 
 QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-std::string commandTitle(Command command) {
-    if (const auto bound = KeyMap::binding(command)) return bound->title;
+std::string commandTitle(Command command, const Words& words) {
+    if (const auto bound = KeyMap::binding(command, words)) return bound->title;
     for (const auto& unkeyed : KeyMap::unkeyed()) {
         if (unkeyed.command == command) return unkeyed.title;
     }
@@ -163,7 +163,7 @@ QMenu* AppMenus::addMenu(std::string_view title) {
 }
 
 QAction* AppMenus::addCommand(QMenu& menu, Command command) {
-    QAction* action = menu.addAction(qs(commandTitle(command)));
+    QAction* action = menu.addAction(qs(commandTitle(command, navigator.words)));
     action->setData(qs(rawValue(command)));
     if (const auto chord = KeyMap::menuKey(command)) {
         if (const auto key = QtKeyChord::toKeySequence(*chord)) action->setShortcut(*key);
@@ -197,8 +197,7 @@ void AppMenus::validate() {
     item(Command::menuSounds)->setChecked(settings.menuSounds);
     item(Command::highContrast)->setChecked(navigator.effectiveHighContrast());
     item(Command::switchVoice)
-        ->setText(qs(speaker.voiceOverMode() ? ShellTexts::Menu::switchVoiceNowVoiceOver
-                                             : ShellTexts::Menu::switchVoiceNowSystemVoice));
+        ->setText(qs(ShellTexts::Menu::switchVoice(navigator.words, speaker.voiceOverMode())));
 }
 
 bool AppMenus::eventFilter(QObject* watched, QEvent* event) {

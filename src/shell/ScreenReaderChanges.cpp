@@ -1,14 +1,13 @@
 #include "shell/ScreenReaderChanges.h"
 
-#include "shell/ShellTexts.h"
 #include "speech/Speaker.h"
 
 #include <utility>
 
 namespace vantora {
 
-ScreenReaderChanges::ScreenReaderChanges(Scheduler& scheduler, Hooks hooks)
-    : scheduler(scheduler), hooks(std::move(hooks)) {}
+ScreenReaderChanges::ScreenReaderChanges(Scheduler& scheduler, const Words& words, Hooks hooks)
+    : scheduler(scheduler), words(words), hooks(std::move(hooks)) {}
 
 ScreenReaderChanges::~ScreenReaderChanges() { scheduler.cancel(confirmTimer); }
 
@@ -20,11 +19,11 @@ void ScreenReaderChanges::changed(bool running) {
         if (!hooks.voiceOverMode()) return;
         confirmTimer = scheduler.after(confirmDelay, lifetime.guard([this] {
             confirmTimer = 0;
-            if (hooks.voiceOverMode()) hooks.sayAnswer(ShellTexts::voiceOverOn());
+            if (hooks.voiceOverMode()) hooks.sayAnswer(words.screenReaderStarted());
         }));
         return;
     }
-    if (hooks.savedMode() != std::string(Speaker::systemMode)) hooks.sayAnswer(ShellTexts::voiceOverOff());
+    if (hooks.savedMode() != std::string(Speaker::systemMode)) hooks.sayAnswer(words.screenReaderStopped());
 }
 
 }  // namespace vantora

@@ -2,6 +2,7 @@
 
 #include "base/Lifetime.h"
 #include "base/Scheduler.h"
+#include "base/Words.h"
 
 #include <functional>
 #include <optional>
@@ -25,7 +26,7 @@ public:
         std::function<void(const std::string&)> sayAnswer;
     };
 
-    ScreenReaderChanges(Scheduler& scheduler, Hooks hooks);
+    ScreenReaderChanges(Scheduler& scheduler, const Words& words, Hooks hooks);
     ~ScreenReaderChanges();
     ScreenReaderChanges(const ScreenReaderChanges&) = delete;
     ScreenReaderChanges& operator=(const ScreenReaderChanges&) = delete;
@@ -34,6 +35,7 @@ public:
 
 private:
     Scheduler& scheduler;
+    const Words& words;
     Hooks hooks;
     TimerId confirmTimer = 0;
     Lifetime lifetime;

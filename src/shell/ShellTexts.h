@@ -1,33 +1,22 @@
 #pragma once
 
 #include "base/Identity.h"
+#include "base/Words.h"
 
 #include <string>
 #include <string_view>
 
 // The sentences the application shell says or shows itself, and the titles
-// of its menus.
+// of its menus. Those that name keys, voices or the screen reader come from
+// the platform's words.
 namespace vantora::ShellTexts {
 
 inline std::string couldNotStart() { return std::string(C::appName) + " could not start"; }
 inline constexpr std::string_view settingsBackToStart = " Settings are back to how they started.";
-inline constexpr std::string_view functionKeys =
-    "The function keys on this Mac are set to brightness and volume, so F1 to F7 need Fn held. Every one of them is "
-    "also in the menu bar with a Command key.";
 inline constexpr std::string_view goodbye = "Goodbye.";
-inline std::string voiceOverOn() {
-    return "VoiceOver is on. " + std::string(C::appName) + " will leave the lists to VoiceOver.";
-}
-inline std::string voiceOverOff() {
-    return "VoiceOver is off. " + std::string(C::appName) + " will speak with the Mac voice.";
-}
 inline std::string soundLost() {
     return "The sounds and music stopped and could not be started again. Quit and open " + std::string(C::appName) +
            " to try again.";
-}
-inline std::string customSoundsFailed(const std::string& listed) {
-    return "A sound in your custom sounds folder could not be loaded: " + listed +
-           ". Sounds need to be a kind the Mac can play, such as WAV, M4A or Ogg Vorbis.";
 }
 inline std::string bundledSoundsFailed(const std::string& listed) {
     return "A sound that comes with the app could not be loaded: " + listed + ". Reinstall the app.";
@@ -49,8 +38,9 @@ inline constexpr std::string_view closeWindow = "Close Window";
 inline constexpr std::string_view minimize = "Minimize";
 inline constexpr std::string_view zoom = "Zoom";
 inline constexpr std::string_view spokenFeedback = "Spoken Feedback from the App";
-inline constexpr std::string_view switchVoiceNowVoiceOver = "Switch Voice (now VoiceOver)";
-inline constexpr std::string_view switchVoiceNowSystemVoice = "Switch Voice (now the Mac voice)";
+inline std::string switchVoice(const Words& words, bool screenReaderMode) {
+    return "Switch Voice (now " + words.voiceInUse(screenReaderMode) + ")";
+}
 inline constexpr std::string_view undo = "Undo";
 inline constexpr std::string_view redo = "Redo";
 inline constexpr std::string_view cut = "Cut";

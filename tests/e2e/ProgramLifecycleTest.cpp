@@ -1,6 +1,8 @@
 #include "PrivateSpeechDispatcher.h"
+#include "base/Words.h"
 #include "shell/CrashLog.h"
 #include "shell/ShellTexts.h"
+#include "sound/Sounds.h"
 #include "support/ScratchFolder.h"
 
 #include <QDir>
@@ -23,6 +25,9 @@
 
 namespace vantora {
 namespace {
+
+// The running program speaks with the default words of this platform.
+const Words& spoken = Words::of(Words::defaultProfile);
 
 const std::string mainMenuLine = "Vantora. Main menu. Browse by region. 1 of 8.";
 
@@ -127,7 +132,7 @@ TEST_F(ProgramLifecycleTest, ACrashAndABrokenCustomSoundGiveOneLineOnceCrashFirs
     writeFile(marker(), "1\n");
     writeFile(supportFolder() + "/sounds/wrong.ogg", "not audio");
     startAndFocus();
-    const std::string notice = CrashLog::notice() + " " + ShellTexts::customSoundsFailed("wrong.ogg");
+    const std::string notice = CrashLog::notice(spoken) + " " + Sounds::customSoundsNotice(spoken, "wrong.ogg");
     ASSERT_TRUE(heard(notice)) << notice;
     EXPECT_LT(indexOf(mainMenuLine), indexOf(notice));
     keys({"Down", "Up"});
@@ -137,7 +142,7 @@ TEST_F(ProgramLifecycleTest, ACrashAndABrokenCustomSoundGiveOneLineOnceCrashFirs
 
 TEST_F(ProgramLifecycleTest, AFirstRunGivesTheFunctionKeyNoticeOnceAndSavesThatItDid) {
     QProcess& first = startAndFocus();
-    const std::string notice(ShellTexts::functionKeys);
+    const std::string notice = spoken.functionKeyLaunchNotice();
     ASSERT_TRUE(heard(notice));
     keys({"ctrl+q"});
     ASSERT_TRUE(first.waitForFinished(20000));
@@ -212,7 +217,7 @@ TEST_F(ProgramLifecycleTest, ACopyKilledOutrightDoesNotStopTheNextStart) {
     QProcess& next = startAndFocus();
     EXPECT_EQ(next.state(), QProcess::Running);
     EXPECT_EQ(count(mainMenuLine), 2u);
-    EXPECT_TRUE(heard(CrashLog::notice()));
+    EXPECT_TRUE(heard(CrashLog::notice(spoken)));
 }
 
 // A program registered on the accessibility bus as "orca": the running
@@ -235,7 +240,7 @@ private:
 };
 
 TEST_F(ProgramLifecycleTest, AScreenReaderStoppingBringsBackTheSystemVoiceUnlessItWasSaved) {
-    const std::string off = ShellTexts::voiceOverOff();
+    const std::string off = spoken.screenReaderStopped();
     struct Case {
         const char* settings;
         std::size_t offLines;
@@ -272,7 +277,7 @@ TEST_F(ProgramLifecycleTest, StartingOrcaIsConfirmedThroughOrca) {
                {QStringLiteral("--replace"), QStringLiteral("--user-prefs"), preferences.path(),
                 QStringLiteral("--disable"), QStringLiteral("braille")});
     ASSERT_TRUE(orca.waitForStarted(5000));
-    const std::string on = ShellTexts::voiceOverOn();
+    const std::string on = spoken.screenReaderStarted();
     // Orca speaks in SSML: the marks come out before the text is compared.
     static const std::regex markup("<[^>]*>");
     const bool heardOn = waitFor(

@@ -146,7 +146,7 @@ TEST_F(AppMenusTest, CheckMarksAndTheVoiceTitleFollowTheSettings) {
     menus->item(Command::highContrast)->trigger();
     EXPECT_EQ(menus->item(Command::highContrast)->isChecked(), navigator->effectiveHighContrast());
     EXPECT_TRUE(navigator->effectiveHighContrast());
-    EXPECT_EQ(menus->item(Command::switchVoice)->text().toStdString(), ShellTexts::Menu::switchVoiceNowSystemVoice);
+    EXPECT_EQ(menus->item(Command::switchVoice)->text().toStdString(), "Switch Voice (now the Mac voice)");
 }
 
 TEST_F(AppMenusTest, CommandItemsAreDisabledWhileAModalDialogIsUp) {

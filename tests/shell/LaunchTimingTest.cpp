@@ -1,3 +1,4 @@
+#include "base/Words.h"
 #include "shell/LaunchNotices.h"
 #include "shell/QuitFlow.h"
 #include "shell/ScreenReaderChanges.h"
@@ -137,7 +138,7 @@ protected:
     std::optional<std::string> saved;
     int voicesChanged = 0;
     std::vector<std::string> answers;
-    ScreenReaderChanges changes{clock,
+    ScreenReaderChanges changes{clock, Words::of(Words::Profile::mac),
                                 {[this] { ++voicesChanged; }, [this] { return voiceOverMode; },
                                  [this] { return saved; }, [this](const std::string& text) { answers.push_back(text); }}};
 };
@@ -149,7 +150,7 @@ TEST_F(ScreenReaderChangesTest, TurnedOnIsConfirmedAfterTheDelayWhileItStillHold
     clock.advance(2.4);
     EXPECT_TRUE(answers.empty());
     clock.advance(0.2);
-    EXPECT_EQ(answers, (std::vector<std::string>{ShellTexts::voiceOverOn()}));
+    EXPECT_EQ(answers, (std::vector<std::string>{std::string("VoiceOver is on. Vantora will leave the lists to VoiceOver.")}));
 
     answers.clear();
     changes.changed(true);
@@ -176,7 +177,7 @@ TEST_F(ScreenReaderChangesTest, TurnedOffSpeaksAtOnceUnlessTheSystemVoiceIsSaved
         changes.changed(false);
         EXPECT_EQ(answers.size(), c.speaks ? 1u : 0u) << saved.value_or("none");
         if (c.speaks && !answers.empty()) {
-            EXPECT_EQ(answers[0], ShellTexts::voiceOverOff());
+            EXPECT_EQ(answers[0], std::string("VoiceOver is off. Vantora will speak with the Mac voice."));
         }
     }
 }
@@ -188,7 +189,7 @@ TEST_F(ScreenReaderChangesTest, OnThenOffQuicklyGivesOnlyTheOffLine) {
     voiceOverMode = false;
     changes.changed(false);
     clock.advance(5);
-    EXPECT_EQ(answers, (std::vector<std::string>{ShellTexts::voiceOverOff()}));
+    EXPECT_EQ(answers, (std::vector<std::string>{std::string("VoiceOver is off. Vantora will speak with the Mac voice.")}));
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "base/Words.h"
 #include "keys/qt/QtKeyChord.h"
 
 #include "keys/KeyMap.h"
@@ -61,7 +62,7 @@ TEST(QtKeyChord, TranslatesKeyEventsIntoChords) {
 // A menu item's key sequence, pressed, comes back as the chord it was made
 // from: the menu bar and the key monitor agree on every key of the tables.
 TEST(QtKeyChord, MenuKeySequencesComeBackAsTheirChords) {
-    for (const auto& [chord, meaning] : KeyMap::allChords()) {
+    for (const auto& [chord, meaning] : KeyMap::allChords(Words::of(Words::Profile::linuxDesktop))) {
         const auto sequence = QtKeyChord::toKeySequence(chord);
         ASSERT_TRUE(sequence.has_value()) << meaning;
         const QKeyCombination combination = (*sequence)[0];
