@@ -5,7 +5,9 @@ include(GoogleTest)
 # given test properties.
 function(vantora_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  # Every test program carries the list of leaks inside system libraries
+  # that LeakSanitizer is to pass over.
+  add_executable(${name} ${ARG_SOURCES} "${PROJECT_SOURCE_DIR}/tests/support/sanitizer/KnownLibraryLeaks.cpp")
   target_link_libraries(${name} PRIVATE vantora_common vt_test_support ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE VANTORA_RESOURCE_SOURCE_DIR="${VANTORA_RESOURCE_SOURCE_DIR}")
   if(ARG_PROPERTIES)

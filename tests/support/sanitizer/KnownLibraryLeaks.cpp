@@ -1,4 +1,4 @@
-// Leaks inside system libraries that the adapter tests reach and cannot
+// Leaks inside system libraries that the tests reach and cannot
 // free: libspeechd's GLib allocations on a refused or broken connection,
 // libspeechd's autospawn failure reason (built with asprintf and never freed;
 // the library has no frame pointers, so only the libc frame is seen), and
