@@ -1,6 +1,7 @@
 #include "window/MainWindow.h"
 
 #include "base/Identity.h"
+#include "base/Paths.h"
 #include "nav/Navigator.h"
 #include "settings/Settings.h"
 #include "sound/Sounds.h"
@@ -14,6 +15,7 @@
 #include "window/RootView.h"
 #include "window/TruncatingLabel.h"
 #include "window/WindowAccessibility.h"
+#include "window/WindowFrameKeeper.h"
 #include "window/WindowHost.h"
 #include "window/WindowTexts.h"
 
@@ -163,13 +165,25 @@ void MainWindow::buildFooter() {
 }
 
 void MainWindow::placeWindow() {
-    QRect visible(0, 0, 1440, 900);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) visible = screen->availableGeometry();
-    const int width = std::min(static_cast<int>(0.9 * visible.width()), defaultWidth);
-    const int height = std::min(static_cast<int>(0.85 * visible.height()), defaultHeight);
+    frameKeeper = std::make_unique<WindowFrameKeeper>(Paths::windowFrameFile());
     setMinimumSize(minimumWidth, minimumHeight);
-    resize(std::max(width, minimumWidth), std::max(height, minimumHeight));
-    move(visible.center() - QPoint(this->width() / 2, this->height() / 2));
+    setGeometry(frameKeeper->startFrame());
+}
+
+// A maximised or full-screen window keeps the frame it returns to.
+void MainWindow::rememberFrame() {
+    if (!frameKeeper || !isVisible() || isMinimized()) return;
+    frameKeeper->frameChanged(isMaximized() || isFullScreen() ? normalGeometry() : geometry());
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    rememberFrame();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    rememberFrame();
 }
 
 QLabel& MainWindow::footerHint() const { return *hintLabel; }

@@ -4,6 +4,7 @@
 #include "nav/Line.h"
 #include "window/ListController.h"
 #include "window/Theme.h"
+#include "window/WindowPlacement.h"
 
 #include <QMainWindow>
 
@@ -27,6 +28,7 @@ class Settings;
 class Sounds;
 class Speaker;
 class TruncatingLabel;
+class WindowFrameKeeper;
 class WindowHost;
 
 // The program's one window and the navigator's host: the list, the text card,
@@ -34,10 +36,10 @@ class WindowHost;
 // navigator and laid out by hand. Main thread only.
 class MainWindow : public QMainWindow, public ListController {
 public:
-    static constexpr int defaultWidth = 900;
-    static constexpr int defaultHeight = 620;
-    static constexpr int minimumWidth = 720;
-    static constexpr int minimumHeight = 520;
+    static constexpr int defaultWidth = WindowPlacement::defaultWidth;
+    static constexpr int defaultHeight = WindowPlacement::defaultHeight;
+    static constexpr int minimumWidth = WindowPlacement::minimumWidth;
+    static constexpr int minimumHeight = WindowPlacement::minimumHeight;
 
     MainWindow(Navigator& navigator, Speaker& speaker, Sounds& sounds, Settings& settings);
     ~MainWindow() override;
@@ -100,6 +102,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void build();
@@ -107,6 +111,7 @@ private:
     void buildListPanel();
     void buildFooter();
     void placeWindow();
+    void rememberFrame();
     void paintRoles();
     void applyFonts();
     void reloadList();
@@ -131,6 +136,7 @@ private:
     Settings& settings;
     Theme theme;
     std::shared_ptr<WindowHost> host;
+    std::unique_ptr<WindowFrameKeeper> frameKeeper;
 
     RootView* root = nullptr;
     PanelView* header = nullptr;

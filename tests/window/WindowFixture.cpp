@@ -1,5 +1,6 @@
 #include "WindowFixture.h"
 
+#include "base/Paths.h"
 #include "support/ShippedData.h"
 #include "window/ListTable.h"
 
@@ -35,6 +36,7 @@ void settle() {
 
 WindowTest::WindowTest() {
     ensureApplication();
+    Paths::setDataDirOverride(scratch.path());
     settings = std::make_unique<Settings>(scratch.file("settings.json"), false);
     speaker = std::make_unique<Speaker>(synth, reader, scheduler);
     sounds = std::make_unique<Sounds>(decoder, output, scheduler);
@@ -51,6 +53,7 @@ WindowTest::WindowTest() {
 WindowTest::~WindowTest() {
     window.reset();
     navigator.reset();
+    Paths::setDataDirOverride("");
 }
 
 void WindowTest::type(const std::string& text) {
