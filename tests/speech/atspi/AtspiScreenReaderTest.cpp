@@ -1,6 +1,7 @@
 #include "speech/atspi/AtspiScreenReader.h"
 
 #include "PrivateSpeechDispatcher.h"
+#include "RealOrca.h"
 #include "base/qt/QtScheduler.h"
 #include "speech/Speaker.h"
 #include "support/FakeSynthesizer.h"
@@ -162,33 +163,7 @@ TEST_F(AtspiScreenReaderTest, RealClientReceivesEachAnnouncement) {
     stopProcess(listener);
 }
 
-// Orca itself, headless, speaking through a private speech-dispatcher, with
-// preferences of its own in a scratch folder.
-class RealOrca {
-public:
-    static bool installed() { return QFileInfo(QStringLiteral("/usr/bin/orca")).isExecutable(); }
-
-    bool start() {
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(QStringLiteral("/usr/bin/orca"), {QStringLiteral("--replace"), QStringLiteral("--user-prefs"),
-                                                        preferences.path(), QStringLiteral("--disable"),
-                                                        QStringLiteral("braille")});
-        return process.waitForStarted(5000);
-    }
-
-    // Orca 43 does not end on SIGTERM, SIGINT or SIGQUIT within ten seconds
-    // here; it leaves the bus at once when killed.
-    void stop() {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-
-    QString output() { return QString::fromLocal8Bit(process.readAll()); }
-
-private:
-    QTemporaryDir preferences;
-    QProcess process;
-};
+using testing::RealOrca;
 
 // What Orca asked the voice to say, with its SSML marks taken out.
 std::vector<std::string> spokenByOrca(const testing::PrivateSpeechDispatcher& speech) {
