@@ -2,6 +2,7 @@
 
 #include "keys/Command.h"
 #include "nav/Line.h"
+#include "nav/PanelRow.h"
 #include "window/ListController.h"
 #include "window/Theme.h"
 #include "window/WindowPlacement.h"
@@ -10,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -120,6 +122,8 @@ private:
     void refreshFooter();
     void refreshCard();
     void rebuildInfoPanel();
+    void createInfoFields(const std::vector<PanelRow>& rows);
+    void fillInfoFields(const std::vector<PanelRow>& rows);
     QLabel* infoField(const char* identifier, const std::string& text);
     void placeFocusRing();
     void findFilter();
@@ -153,6 +157,13 @@ private:
     FocusRingView* focusRing = nullptr;
     PanelView* infoPanel = nullptr;
     std::vector<QLabel*> infoFields;
+    // Whether each panel row has a caption, and its style.
+    struct InfoShape {
+        bool labelled;
+        std::optional<std::string> style;
+        bool operator==(const InfoShape&) const = default;
+    };
+    std::vector<InfoShape> infoShape;
     PanelView* footer = nullptr;
     QLabel* hintLabel = nullptr;
     TruncatingLabel* volumeLabel = nullptr;
