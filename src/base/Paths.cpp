@@ -69,6 +69,7 @@ std::string crashLog() { return join(dataDir(), "crash.log"); }
 std::string runningMarker() { return join(dataDir(), "running.marker"); }
 std::string userSounds() { return join(dataDir(), "sounds"); }
 std::string lastCheckFile() { return join(dataDir(), "last_app_check.json"); }
+std::string windowFrameFile() { return join(dataDir(), "window_frame.json"); }
 std::string updateStaging() { return join(dataDir(), "update-staging"); }
 
 std::string resourceDir() {

@@ -14,6 +14,7 @@ std::string crashLog();
 std::string runningMarker();
 std::string userSounds();
 std::string lastCheckFile();
+std::string windowFrameFile();
 std::string updateStaging();
 
 std::string resourceDir();

@@ -1,6 +1,7 @@
 #include "window/MainWindow.h"
 
 #include "base/Identity.h"
+#include "base/Paths.h"
 #include "nav/Navigator.h"
 #include "settings/Settings.h"
 #include "sound/Sounds.h"
@@ -14,6 +15,7 @@
 #include "window/RootView.h"
 #include "window/TruncatingLabel.h"
 #include "window/WindowAccessibility.h"
+#include "window/WindowFrameKeeper.h"
 #include "window/WindowHost.h"
 #include "window/WindowTexts.h"
 
@@ -163,13 +165,25 @@ void MainWindow::buildFooter() {
 }
 
 void MainWindow::placeWindow() {
-    QRect visible(0, 0, 1440, 900);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) visible = screen->availableGeometry();
-    const int width = std::min(static_cast<int>(0.9 * visible.width()), defaultWidth);
-    const int height = std::min(static_cast<int>(0.85 * visible.height()), defaultHeight);
+    frameKeeper = std::make_unique<WindowFrameKeeper>(Paths::windowFrameFile());
     setMinimumSize(minimumWidth, minimumHeight);
-    resize(std::max(width, minimumWidth), std::max(height, minimumHeight));
-    move(visible.center() - QPoint(this->width() / 2, this->height() / 2));
+    setGeometry(frameKeeper->startFrame());
+}
+
+// A maximised or full-screen window keeps the frame it returns to.
+void MainWindow::rememberFrame() {
+    if (!frameKeeper || !isVisible() || isMinimized()) return;
+    frameKeeper->frameChanged(isMaximized() || isFullScreen() ? normalGeometry() : geometry());
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    rememberFrame();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    rememberFrame();
 }
 
 QLabel& MainWindow::footerHint() const { return *hintLabel; }
@@ -208,6 +222,8 @@ void MainWindow::applyTheme() {
     theme = Theme(settings.textSize, navigator.effectiveHighContrast());
     paintRoles();
     applyFonts();
+    infoShape.clear();
+    createInfoFields({});
     const double gutter = std::max(root->width() / 60.0, 12.0);
     listRowHeight = static_cast<int>(std::lround(Theme::lineHeight(theme.body()) + gutter / 2));
     table->verticalHeader()->setDefaultSectionSize(listRowHeight);
@@ -421,11 +437,25 @@ QLabel* MainWindow::infoField(const char* identifier, const std::string& text) {
     return field;
 }
 
+// The panel keeps its labels while the rows keep their shape (a move from one
+// entry to the next changes only the texts): a label shown anew under the
+// mouse pointer costs a round trip to the display server.
 void MainWindow::rebuildInfoPanel() {
+    const std::vector<PanelRow> rows = navigator.panelRows();
+    std::vector<InfoShape> shape;
+    for (const PanelRow& row : rows) shape.push_back({row.label.has_value(), row.style});
+    if (shape != infoShape) {
+        createInfoFields(rows);
+        infoShape = std::move(shape);
+    }
+    fillInfoFields(rows);
+}
+
+void MainWindow::createInfoFields(const std::vector<PanelRow>& rows) {
     for (QLabel* field : infoFields) delete field;
     infoFields.clear();
     const Palette& p = theme.palette;
-    for (const PanelRow& row : navigator.panelRows()) {
+    for (const PanelRow& row : rows) {
         if (row.label) {
             QLabel* caption = infoField("label", *row.label);
             caption->setTextFormat(Qt::PlainText);
@@ -442,6 +472,17 @@ void MainWindow::rebuildInfoPanel() {
         else dress(*value, theme.body(), p.text);
         if (row.label) value->setAccessibleName(QString::fromStdString(*row.label));
         infoFields.push_back(value);
+    }
+}
+
+void MainWindow::fillInfoFields(const std::vector<PanelRow>& rows) {
+    std::size_t at = 0;
+    for (const PanelRow& row : rows) {
+        if (row.label) infoFields[at++]->setText(QString::fromStdString(*row.label));
+        QLabel& value = *infoFields[at++];
+        value.setText(QString::fromStdString(row.value));
+        if (row.label && value.accessibleName() != QString::fromStdString(*row.label))
+            value.setAccessibleName(QString::fromStdString(*row.label));
     }
 }
 

@@ -2,13 +2,16 @@
 
 #include "keys/Command.h"
 #include "nav/Line.h"
+#include "nav/PanelRow.h"
 #include "window/ListController.h"
 #include "window/Theme.h"
+#include "window/WindowPlacement.h"
 
 #include <QMainWindow>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,7 @@ class Settings;
 class Sounds;
 class Speaker;
 class TruncatingLabel;
+class WindowFrameKeeper;
 class WindowHost;
 
 // The program's one window and the navigator's host: the list, the text card,
@@ -34,10 +38,10 @@ class WindowHost;
 // navigator and laid out by hand. Main thread only.
 class MainWindow : public QMainWindow, public ListController {
 public:
-    static constexpr int defaultWidth = 900;
-    static constexpr int defaultHeight = 620;
-    static constexpr int minimumWidth = 720;
-    static constexpr int minimumHeight = 520;
+    static constexpr int defaultWidth = WindowPlacement::defaultWidth;
+    static constexpr int defaultHeight = WindowPlacement::defaultHeight;
+    static constexpr int minimumWidth = WindowPlacement::minimumWidth;
+    static constexpr int minimumHeight = WindowPlacement::minimumHeight;
 
     MainWindow(Navigator& navigator, Speaker& speaker, Sounds& sounds, Settings& settings);
     ~MainWindow() override;
@@ -100,6 +104,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void build();
@@ -107,6 +113,7 @@ private:
     void buildListPanel();
     void buildFooter();
     void placeWindow();
+    void rememberFrame();
     void paintRoles();
     void applyFonts();
     void reloadList();
@@ -115,6 +122,8 @@ private:
     void refreshFooter();
     void refreshCard();
     void rebuildInfoPanel();
+    void createInfoFields(const std::vector<PanelRow>& rows);
+    void fillInfoFields(const std::vector<PanelRow>& rows);
     QLabel* infoField(const char* identifier, const std::string& text);
     void placeFocusRing();
     void findFilter();
@@ -131,6 +140,7 @@ private:
     Settings& settings;
     Theme theme;
     std::shared_ptr<WindowHost> host;
+    std::unique_ptr<WindowFrameKeeper> frameKeeper;
 
     RootView* root = nullptr;
     PanelView* header = nullptr;
@@ -147,6 +157,13 @@ private:
     FocusRingView* focusRing = nullptr;
     PanelView* infoPanel = nullptr;
     std::vector<QLabel*> infoFields;
+    // Whether each panel row has a caption, and its style.
+    struct InfoShape {
+        bool labelled;
+        std::optional<std::string> style;
+        bool operator==(const InfoShape&) const = default;
+    };
+    std::vector<InfoShape> infoShape;
     PanelView* footer = nullptr;
     QLabel* hintLabel = nullptr;
     TruncatingLabel* volumeLabel = nullptr;

@@ -34,6 +34,7 @@ TEST_F(PathsTest, OverrideMovesEveryFileOfTheSupportFolder) {
     EXPECT_EQ(Paths::runningMarker(), (scratch / "running.marker").string());
     EXPECT_EQ(Paths::userSounds(), (scratch / "sounds").string());
     EXPECT_EQ(Paths::lastCheckFile(), (scratch / "last_app_check.json").string());
+    EXPECT_EQ(Paths::windowFrameFile(), (scratch / "window_frame.json").string());
 }
 
 TEST_F(PathsTest, DefaultFolderIsTheXdgDataFolderPlusTheProgramName) {

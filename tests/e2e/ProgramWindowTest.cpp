@@ -1,4 +1,5 @@
 #include "PrivateSpeechDispatcher.h"
+#include "AccessibilityBus.h"
 #include "support/ScratchFolder.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -73,6 +75,23 @@ protected:
         });
     }
     std::size_t saidCount() const { return speech.saidTexts().size(); }
+    // What Orca asked for since the first few texts, its SSML marks taken
+    // out; the program itself sends plain text.
+    std::vector<std::string> saidByOrca(std::size_t from = 0) const {
+        static const std::regex markup("<[^>]*>");
+        const auto said = speech.saidTexts();
+        std::vector<std::string> texts;
+        for (std::size_t at = from; at < said.size(); ++at)
+            if (said[at].starts_with("<speak>")) texts.push_back(std::regex_replace(said[at], markup, ""));
+        return texts;
+    }
+    bool orcaSaid(const std::string& part, std::size_t from = 0, int milliseconds = 20000) {
+        return waitFor([&] {
+            const auto texts = saidByOrca(from);
+            return std::any_of(texts.begin(), texts.end(),
+                               [&](const std::string& text) { return text.find(part) != std::string::npos; });
+        }, milliseconds);
+    }
     void keys(const QStringList& names) {
         QStringList arguments{"key", "--delay", "150"};
         run("xdotool", arguments + names);
@@ -179,6 +198,36 @@ TEST_F(ProgramWindowTest, AScreenReaderFindsNamedElementsOnly) {
     keys({"Return", "Return"});
     waitFor([] { return false; }, 1500);
     EXPECT_TRUE(holds(accessibleTree(), "text", "Card", "*"));
+}
+
+TEST_F(ProgramWindowTest, WithOrcaRunningAMovedRowIsReadByOrcaAlone) {
+    ASSERT_TRUE(testing::RealOrca::installed()) << "./test installs Orca";
+    testing::RealOrca orca;
+    ASSERT_TRUE(orca.start());
+    ASSERT_TRUE(orcaSaid("Screen reader on.")) << orca.output().toStdString();
+
+    // Up on the first row gives the edge line, which goes to Orca as an
+    // announcement once the program has noticed Orca (before that, the
+    // program says it itself).
+    bool announcing = false;
+    for (int attempt = 0; attempt < 20 && !announcing; ++attempt) {
+        keys({"Up"});
+        announcing = orcaSaid("Top. Browse by region. 1 of 8.", 0, 1500);
+    }
+    ASSERT_TRUE(announcing) << orca.output().toStdString();
+
+    const std::size_t before = saidCount();
+    keys({"Down"});
+    EXPECT_TRUE(orcaSaid("All states and territories", before)) << orca.output().toStdString();
+    keys({"Down"});
+    EXPECT_TRUE(orcaSaid("Quiz", before)) << orca.output().toStdString();
+    waitFor([] { return false; }, 1500);
+    const auto said = speech.saidTexts();
+    for (std::size_t at = before; at < said.size(); ++at) {
+        EXPECT_EQ(said[at].find("2 of 8."), std::string::npos) << said[at];
+        EXPECT_EQ(said[at].find("3 of 8."), std::string::npos) << said[at];
+    }
+    orca.stop();
 }
 
 TEST_F(ProgramWindowTest, ClosingTheWindowEndsTheProgram) {

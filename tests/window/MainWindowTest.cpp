@@ -2,6 +2,7 @@
 #include "window/CardTextView.h"
 #include "window/ListModel.h"
 #include "window/ListTable.h"
+#include "window/PanelView.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -107,6 +108,39 @@ TEST_F(MainWindowTest, FindFilterSpeaksWhatIsTyped) {
     type("tex");
     window->perform(Command::findFilter);
     EXPECT_TRUE(lastSpoken().starts_with("Filter: T E X. Texas.")) << lastSpoken();
+}
+
+// A move between entries changes only the panel's texts: its labels stay, so
+// none is shown anew (which would ask the display server where the mouse is).
+TEST_F(MainWindowTest, TheInformationPanelFollowsTheRowWithTheSameLabels) {
+    const auto capital = [this]() -> QLabel* {
+        for (QLabel* label : window->infoBox().findChildren<QLabel*>())
+            if (label->objectName() == "value" && label->accessibleName() == "Capital") return label;
+        return nullptr;
+    };
+    const auto expected = [this] {
+        for (const PanelRow& row : navigator->panelRows())
+            if (row.label == "Capital") return QString::fromStdString(row.value);
+        return QString();
+    };
+    navigator->openFromMain(Screen::allStates);
+    type("tex");
+    press(Key::Kind::escape);
+    testing::settle();
+    QLabel* before = capital();
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(before->text(), "Austin");
+    press(Key::Kind::up);  // Tennessee: a state, as Texas is
+    EXPECT_EQ(capital(), before);
+    EXPECT_EQ(before->text(), expected());
+    EXPECT_NE(before->text(), "Austin");
+    EXPECT_TRUE(before->isVisibleTo(window.get()));
+
+    window->perform(Command::highContrast);
+    testing::settle();
+    ASSERT_NE(capital(), nullptr);
+    EXPECT_EQ(capital()->text(), expected());
+    EXPECT_EQ(capital()->palette().color(QPalette::WindowText), window->currentTheme().palette.text);
 }
 
 TEST_F(MainWindowTest, RelabelledRowsKeepTheScrollPosition) {

@@ -1,5 +1,6 @@
 #include "WindowFixture.h"
 
+#include "base/Paths.h"
 #include "base/Words.h"
 #include "support/ShippedData.h"
 #include "window/ListTable.h"
@@ -17,6 +18,7 @@ void settle() {
 
 WindowTest::WindowTest() {
     ensureApplication();
+    Paths::setDataDirOverride(scratch.path());
     settings = std::make_unique<Settings>(scratch.file("settings.json"), false);
     speaker = std::make_unique<Speaker>(synth, reader, scheduler, words);
     sounds = std::make_unique<Sounds>(decoder, output, scheduler);
@@ -33,6 +35,7 @@ WindowTest::WindowTest() {
 WindowTest::~WindowTest() {
     window.reset();
     navigator.reset();
+    Paths::setDataDirOverride("");
 }
 
 void WindowTest::type(const std::string& text) {

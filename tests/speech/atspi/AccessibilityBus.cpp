@@ -89,6 +89,10 @@ bool RealOrca::start() {
     return process.waitForStarted(liveness);
 }
 
+RealOrca::~RealOrca() {
+    if (process.state() != QProcess::NotRunning) stop();
+}
+
 void RealOrca::stop() {
     process.kill();
     process.waitForFinished(liveness);

@@ -34,6 +34,8 @@ class RealOrca {
 public:
     static bool installed();
 
+    ~RealOrca();
+
     bool start();
     // Orca 43 does not end on SIGTERM, SIGINT or SIGQUIT within ten seconds
     // here; it leaves the bus at once when killed.
