@@ -1,6 +1,7 @@
 // From a key event entering the list to the line handed to speech-dispatcher's
 // worker and the sound's play call, with the real window, speaker, speech
 // adapter, sounds and mixer (a loopback device: nothing is heard).
+#include "base/Words.h"
 #include "base/Paths.h"
 #include "base/qt/QtScheduler.h"
 #include "nav/Navigator.h"
@@ -85,7 +86,7 @@ void keyToSpeechAndSound(benchmark::State& state) {
     options.autospawn = false;
     SpeechDispatcherSynthesizer synth(scheduler, options);
     SilentReader reader;
-    Speaker speaker(synth, reader, scheduler);
+    Speaker speaker(synth, reader, scheduler, Words::of(Words::defaultProfile));
     Clock::time_point handed;
     speaker.spoken = [&](const std::string&, const std::string&) { handed = Clock::now(); };
     FfmpegDecoder decoder;
@@ -96,7 +97,7 @@ void keyToSpeechAndSound(benchmark::State& state) {
     sounds.load();
     sounds.start(0);
     Settings settings(scratch.file("settings.json"), false);
-    Navigator navigator(testing::shippedData(), settings);
+    Navigator navigator(testing::shippedData(), settings, Words::of(Words::defaultProfile));
     MainWindow window(navigator, speaker, sounds, settings);
     window.showAndFocus();
     navigator.start();
