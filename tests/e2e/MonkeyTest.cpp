@@ -1,4 +1,5 @@
 #include "PrivateSpeechDispatcher.h"
+#include "ProgramProcesses.h"
 #include "support/ScratchFolder.h"
 
 #include <QElapsedTimer>
@@ -41,12 +42,7 @@ int sessionSeconds() {
     return seconds > 0 ? seconds : 60;
 }
 
-std::string run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(20000);
-    return process.readAllStandardOutput().trimmed().toStdString();
-}
+using testing::run;
 
 // Resident memory of a process in kilobytes, or 0.
 long residentKilobytes(qint64 pid) {
@@ -70,7 +66,7 @@ constexpr std::array<const char*, 44> keyNames = {
 class MonkeyTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs a display (./test runs under xvfb-run)";
+        ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs a display (./test runs under xvfb-run)";
         ASSERT_TRUE(speech.started()) << speech.problem();
     }
     void TearDown() override {

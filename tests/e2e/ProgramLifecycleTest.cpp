@@ -1,4 +1,5 @@
 #include "PrivateSpeechDispatcher.h"
+#include "ProgramProcesses.h"
 #include "base/Words.h"
 #include "shell/CrashLog.h"
 #include "shell/ShellTexts.h"
@@ -43,12 +44,7 @@ bool waitFor(const std::function<bool()>& condition, int milliseconds = 20000) {
 
 void pause(int milliseconds) { waitFor([] { return false; }, milliseconds); }
 
-std::string run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(20000);
-    return process.readAllStandardOutput().trimmed().toStdString();
-}
+using testing::run;
 
 void writeFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -62,7 +58,7 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 class ProgramLifecycleTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs a display (./test runs under xvfb-run)";
+        ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs a display (./test runs under xvfb-run)";
         ASSERT_TRUE(speech.started()) << speech.problem();
     }
 
@@ -267,7 +263,7 @@ TEST_F(ProgramLifecycleTest, AScreenReaderStoppingBringsBackTheSystemVoiceUnless
 
 // Orca itself, headless, speaking through the private speech-dispatcher.
 TEST_F(ProgramLifecycleTest, StartingOrcaIsConfirmedThroughOrca) {
-    if (!QFileInfo(QStringLiteral("/usr/bin/orca")).isExecutable()) GTEST_SKIP() << "Orca is not installed";
+    ASSERT_TRUE(QFileInfo(QStringLiteral("/usr/bin/orca")).isExecutable()) << "Orca is not installed (./test installs it)";
     noticeGivenBefore();
     startAndFocus();
     QTemporaryDir preferences;
@@ -295,18 +291,7 @@ TEST_F(ProgramLifecycleTest, StartingOrcaIsConfirmedThroughOrca) {
     EXPECT_TRUE(heardOn) << said << orca.readAll().toStdString();
 }
 
-// What a real AT-SPI client reads of the program, one element a line:
-// "depth|role|name|text|states".
-std::vector<std::string> accessibleTree() {
-    const std::string dump = run("/usr/bin/python3", {QStringLiteral(VANTORA_ACCESSIBLE_TREE), "Vantora"});
-    std::vector<std::string> lines;
-    for (std::size_t start = 0; start < dump.size();) {
-        const std::size_t end = std::min(dump.find('\n', start), dump.size());
-        lines.push_back(dump.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
+using testing::accessibleTree;
 
 bool holds(const std::vector<std::string>& tree, const std::string& roleAndName) {
     return std::any_of(tree.begin(), tree.end(),

@@ -1,4 +1,5 @@
 #include "PrivateSpeechDispatcher.h"
+#include "ProgramProcesses.h"
 #include "AccessibilityBus.h"
 #include "support/ScratchFolder.h"
 
@@ -27,19 +28,14 @@ bool waitFor(const std::function<bool()>& condition, int milliseconds = 20000) {
     return true;
 }
 
-std::string run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(20000);
-    return process.readAllStandardOutput().trimmed().toStdString();
-}
+using testing::run;
 
 // The real program on the test's display, driven by the X server's own key
 // events (xdotool) and heard through a private speech-dispatcher.
 class ProgramWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs a display (./test runs under xvfb-run)";
+        ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs a display (./test runs under xvfb-run)";
         ASSERT_TRUE(speech.started()) << speech.problem();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("XDG_DATA_HOME", QString::fromStdString(scratch.path()));
@@ -137,18 +133,7 @@ TEST_F(ProgramWindowTest, TheCardIsReadAndLeftAndOptionADoesNothing) {
     EXPECT_EQ(saidCount(), before);
 }
 
-// What a real AT-SPI client reads of the window, one element a line:
-// "depth|role|name|text|states".
-std::vector<std::string> accessibleTree() {
-    const std::string dump = run("/usr/bin/python3", {QStringLiteral(VANTORA_ACCESSIBLE_TREE), "Vantora"});
-    std::vector<std::string> lines;
-    for (std::size_t start = 0; start < dump.size();) {
-        const std::size_t end = std::min(dump.find('\n', start), dump.size());
-        lines.push_back(dump.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
+using testing::accessibleTree;
 
 std::vector<std::string> fields(const std::string& line) {
     std::vector<std::string> parts;

@@ -1,0 +1,27 @@
+#include "ProgramProcesses.h"
+
+#include <QProcess>
+
+#include <algorithm>
+
+namespace vantora::testing {
+
+std::string run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(20000);
+    return process.readAllStandardOutput().trimmed().toStdString();
+}
+
+std::vector<std::string> accessibleTree() {
+    const std::string dump = run("/usr/bin/python3", {QStringLiteral(VANTORA_ACCESSIBLE_TREE), "Vantora"});
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < dump.size();) {
+        const std::size_t end = std::min(dump.find('\n', start), dump.size());
+        lines.push_back(dump.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+}  // namespace vantora::testing

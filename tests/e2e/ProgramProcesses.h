@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <string>
+#include <vector>
+
+namespace vantora::testing {
+
+// Runs a helper program (xdotool, the tree reader) to its end, within 20
+// seconds, and returns what it printed, trimmed.
+std::string run(const QString& program, const QStringList& arguments);
+
+// What a real AT-SPI client reads of the running program, one element a
+// line: "depth|role|name|text|states".
+std::vector<std::string> accessibleTree();
+
+}  // namespace vantora::testing
