@@ -62,11 +62,14 @@ TEST(QtKeyChord, TranslatesKeyEventsIntoChords) {
 // A menu item's key sequence, pressed, comes back as the chord it was made
 // from: the menu bar and the key monitor agree on every key of the tables.
 TEST(QtKeyChord, MenuKeySequencesComeBackAsTheirChords) {
+    // A device of the test's own: Qt's default keyboard is never freed.
+    const QInputDevice keyboard("test keyboard", 1, QInputDevice::DeviceType::Keyboard);
     for (const auto& [chord, meaning] : KeyMap::allChords(Words::of(Words::Profile::linuxDesktop))) {
         const auto sequence = QtKeyChord::toKeySequence(chord);
         ASSERT_TRUE(sequence.has_value()) << meaning;
         const QKeyCombination combination = (*sequence)[0];
-        const QKeyEvent event(QEvent::KeyPress, combination.key(), combination.keyboardModifiers());
+        const QKeyEvent event(QEvent::KeyPress, combination.key(), combination.keyboardModifiers(), 0, 0, 0,
+                              QString(), false, 1, &keyboard);
         EXPECT_EQ(QtKeyChord::fromKeyEvent(event), chord) << meaning;
     }
     EXPECT_EQ(QtKeyChord::toKeySequence(KeyChord("c", Mod::option | Mod::command)), QKeySequence("Ctrl+Alt+C"));
