@@ -49,7 +49,8 @@ protected:
 
     ScratchFolder scratch;
     // The window's own texts are the same in both profiles; the keys help
-    // and voices are checked in the specification's words.
+    // and voices are checked in the Mac words, the profile whose texts the
+    // other exact tests hold.
     const Words& words = Words::of(Words::Profile::mac);
     ManualScheduler scheduler;
     FakeSynthesizer synth{scheduler};
