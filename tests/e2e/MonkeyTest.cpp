@@ -1,6 +1,7 @@
 #include "PrivateSpeechDispatcher.h"
 #include "ProgramProcesses.h"
 #include "support/ScratchFolder.h"
+#include "support/TestSeed.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -22,18 +23,6 @@
 
 namespace vantora {
 namespace {
-
-// The seed of this run's random session: VANTORA_TEST_SEED when it is set,
-// so that a failing run can be repeated, else a fresh one.
-std::optional<std::uint32_t> sessionSeed() {
-    const char* text = std::getenv("VANTORA_TEST_SEED");
-    if (text == nullptr || *text == '\0') return std::random_device{}();
-    std::uint32_t seed = 0;
-    const std::string_view digits(text);
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), seed);
-    if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-    return seed;
-}
 
 // How long the session lasts: VANTORA_MONKEY_SECONDS, or a minute.
 int sessionSeconds() {
@@ -118,7 +107,7 @@ protected:
 };
 
 TEST_F(MonkeyTest, ARandomSessionNeverCrashesLeaksOrDamagesTheSettings) {
-    const auto seed = sessionSeed();
+    const auto seed = testing::testSeed();
     ASSERT_TRUE(seed) << "VANTORA_TEST_SEED is not a whole number from 0 to 4294967295";
     SCOPED_TRACE("random seed " + std::to_string(*seed) + " (VANTORA_TEST_SEED=" + std::to_string(*seed) +
                  " repeats this session)");

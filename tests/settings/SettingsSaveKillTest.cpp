@@ -2,6 +2,7 @@
 #include "settings/SettingsJson.h"
 
 #include "support/ScratchFolder.h"
+#include "support/TestSeed.h"
 
 #include <gtest/gtest.h>
 
@@ -66,25 +67,13 @@ std::string memoryBackedFolder() {
     return std::filesystem::is_directory("/dev/shm", error) ? "/dev/shm" : "";
 }
 
-// The seed of this run's random kill points: VANTORA_TEST_SEED when it is set,
-// so that a failing run can be repeated, else a fresh one.
-std::optional<std::uint32_t> killSeed() {
-    const char* text = std::getenv("VANTORA_TEST_SEED");
-    if (text == nullptr || *text == '\0') return std::random_device{}();
-    std::uint32_t seed = 0;
-    const std::string_view digits(text);
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), seed);
-    if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-    return seed;
-}
-
 // The child saves without pause; killing it right after its n-th save lands
 // somewhere inside save n + 1. Across runs it saves ten thousand times, and
 // after every kill the file must be one complete save, byte for byte.
 TEST(SettingsSave, KilledMidSaveNeverLeavesAPartialFile) {
     const ScratchFolder folder(memoryBackedFolder());
     const std::string path = folder.file("settings.json");
-    const auto seed = killSeed();
+    const auto seed = testing::testSeed();
     ASSERT_TRUE(seed) << "VANTORA_TEST_SEED is not a whole number from 0 to 4294967295";
     SCOPED_TRACE("random seed " + std::to_string(*seed) + " (VANTORA_TEST_SEED=" + std::to_string(*seed) +
                  " repeats these kill points)");
