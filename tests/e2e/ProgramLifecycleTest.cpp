@@ -32,15 +32,7 @@ const Words& spoken = Words::of(Words::defaultProfile);
 
 const std::string mainMenuLine = "Vantora. Main menu. Browse by region. 1 of 8.";
 
-bool waitFor(const std::function<bool()>& condition, int milliseconds = 20000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > milliseconds) return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
+using testing::waitFor;
 
 void pause(int milliseconds) { waitFor([] { return false; }, milliseconds); }
 

@@ -1,6 +1,8 @@
 #include "ProgramProcesses.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
 
 #include <algorithm>
 
@@ -11,6 +13,16 @@ std::string run(const QString& program, const QStringList& arguments) {
     process.start(program, arguments);
     process.waitForFinished(20000);
     return process.readAllStandardOutput().trimmed().toStdString();
+}
+
+bool waitFor(const std::function<bool()>& condition, int milliseconds) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > milliseconds) return false;
+        QThread::msleep(50);
+    }
+    return true;
 }
 
 std::vector<std::string> accessibleTree() {

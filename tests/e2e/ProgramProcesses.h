@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,10 @@ namespace vantora::testing {
 // Runs a helper program (xdotool, the tree reader) to its end, within 20
 // seconds, and returns what it printed, trimmed.
 std::string run(const QString& program, const QStringList& arguments);
+
+// Polls the condition, without running an event loop, until it holds or the
+// time is up.
+bool waitFor(const std::function<bool()>& condition, int milliseconds = 20000);
 
 // What a real AT-SPI client reads of the running program, one element a
 // line: "depth|role|name|text|states".

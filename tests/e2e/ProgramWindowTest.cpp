@@ -18,15 +18,7 @@
 namespace vantora {
 namespace {
 
-bool waitFor(const std::function<bool()>& condition, int milliseconds = 20000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > milliseconds) return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
+using testing::waitFor;
 
 using testing::run;
 
