@@ -11,6 +11,9 @@ inline constexpr std::string_view appName = "Vantora";
 inline constexpr std::string_view appVersion = "2.1.0";
 std::string supportEmail();
 std::string bundleID();
+// The name of this platform's signed feed, both on the update host and as the
+// release tool writes it; a Linux program never reads another platform's feed.
+inline constexpr std::string_view feedFileName = "vantora-linux.json";
 std::string updateFeed();
 
 }  // namespace vantora::C

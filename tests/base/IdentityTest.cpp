@@ -7,7 +7,7 @@ namespace {
 
 TEST(Identity, UpdateFeedIsHttpsWithTheFixedPath) {
     EXPECT_TRUE(C::updateFeed().starts_with("https://"));
-    EXPECT_TRUE(C::updateFeed().ends_with("/updates/vantora-mac.json"));
+    EXPECT_TRUE(C::updateFeed().ends_with("/updates/vantora-linux.json"));
 }
 
 }  // namespace

@@ -35,11 +35,11 @@ TEST(ModeReports, PrintsTheVerifyManifestVerdict) {
 }
 
 TEST(ModeReports, PrintsTheCheckReport) {
-    const auto offered = checkReport("https://h/updates/vantora-mac.json",
+    const auto offered = checkReport("https://h/updates/vantora-linux.json",
                                      evaluate(envelope(manifest("9.9.9"), trustedSeed), "2.1.0", trusted));
     EXPECT_EQ(offered.status, 0);
     EXPECT_EQ(offered.lines, (std::vector<std::string>{
-        "manifest  : https://h/updates/vantora-mac.json", "verified  : true", "available : true",
+        "manifest  : https://h/updates/vantora-linux.json", "verified  : true", "available : true",
         "message   : Version 9.9.9 is available. You have 2.1.0.",
         "feed says : 9.9.9  https://example.invalid/Vantora-9.9.9.zip"}));
     const auto failed = checkReport("https://h/f", CheckResult{false, std::nullopt, "No."});

@@ -1,5 +1,6 @@
 #include "release/Release.h"
 
+#include "base/Identity.h"
 #include "base/Paths.h"
 #include "update/io/BundleSignature.h"
 #include "update/CanonicalJson.h"
@@ -132,7 +133,7 @@ std::optional<Made> makeRelease(const Request& request, const std::string& seed,
     }
     std::error_code error;
     fs::create_directories(request.outDir, error);
-    Made made{Paths::join(request.outDir, AppUpdate::archiveName(request.url)), Paths::join(request.outDir, "vantora-mac.json")};
+    Made made{Paths::join(request.outDir, AppUpdate::archiveName(request.url)), Paths::join(request.outDir, std::string(C::feedFileName))};
     if (!writeZip(made.archive, *items)) {
         problem = "could not write " + made.archive;
         return std::nullopt;

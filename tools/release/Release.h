@@ -46,7 +46,7 @@ struct Made {
 };
 
 // Signs the bundle's listing, packs it, and writes the archive (named after
-// the address) and "vantora-mac.json" into outDir. Nothing on failure.
+// the address) and the feed (C::feedFileName) into outDir. Nothing on failure.
 std::optional<Made> makeRelease(const Request& request, const std::string& seed, std::string& problem);
 
 }  // namespace vantora::Release

@@ -7,7 +7,7 @@
 //   vantora-release pack --bundle DIR --version V --url URL --key KEYFILE --out DIR
 //                        [--notes TEXT] [--min-os V]
 //       Signs the bundle's file listing, packs the bundle into a ZIP named
-//       after the address, and writes the signed feed "vantora-mac.json".
+//       after the address, and writes the signed feed (named by C::feedFileName).
 #include "release/Release.h"
 
 #include "update/Crypto.h"

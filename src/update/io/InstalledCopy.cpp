@@ -22,8 +22,8 @@ std::string homeFolder() {
 
 bool isInstalledCopy(const std::string& bundle, const std::string& home) {
     const auto startsWith = [&](const std::string& prefix) { return bundle.rfind(prefix, 0) == 0; };
-    if (startsWith("/Applications/")) return true;
-    return !home.empty() && startsWith(home + "/Applications/");
+    if (startsWith(systemApplications)) return true;
+    return !home.empty() && startsWith(home + userApplications);
 }
 
 bool isInstalledCopy() { return isInstalledCopy(bundlePath(), homeFolder()); }

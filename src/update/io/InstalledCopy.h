@@ -12,8 +12,13 @@ inline constexpr const char* programName = "vantora";
 // The running bundle: the folder that holds the running program.
 std::string bundlePath();
 
-// True when the bundle lies under "/Applications/" or "<home>/Applications/";
-// only such a copy replaces itself.
+// The Linux counterparts of the two Applications folders: a copy for every
+// user under "/opt/", one for a single user under "<home>/Applications/".
+inline constexpr const char* systemApplications = "/opt/";
+inline constexpr const char* userApplications = "/Applications/";
+
+// True when the bundle lies under "/opt/" or "<home>/Applications/"; only
+// such a copy replaces itself.
 bool isInstalledCopy(const std::string& bundle, const std::string& home);
 bool isInstalledCopy();
 

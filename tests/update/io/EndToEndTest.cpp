@@ -3,6 +3,7 @@
 #include "update/io/Replace.h"
 #include "update/io/Unpack.h"
 
+#include "base/Identity.h"
 #include "BundleMaker.h"
 #include "LocalHttpsServer.h"
 #include "support/TestKeys.h"
@@ -57,7 +58,7 @@ class UpdateEndToEnd : public ::testing::Test {
         ASSERT_TRUE(Release::writeZip(archivePath(), items));
         const nlohmann::json manifest = {{"version", "9.9.9"}, {"url", archiveURL()},
                                          {"sha256", sha256Hex(readFile(archivePath()))}};
-        writeFile(server->folder() + "/vantora-mac.json", Release::signedFeed(manifest, trustedSeed));
+        writeFile(server->folder() + "/" + std::string(C::feedFileName), Release::signedFeed(manifest, trustedSeed));
     }
 
     std::vector<ZipItem> signedNewBundle() {
@@ -72,7 +73,7 @@ class UpdateEndToEnd : public ::testing::Test {
 
     // The whole road the program takes: check, download, unpack, swap.
     Outcome install(const std::string& target) {
-        const Feed feed{server->url("/vantora-mac.json"), {keyFor(trustedSeed)}, transport()};
+        const Feed feed{server->url("/" + std::string(C::feedFileName)), {keyFor(trustedSeed)}, transport()};
         const CheckResult checked = check(Words::of(Words::Profile::mac), "2.1.0", feed);
         if (!checked.available) return {"check", checked.message};
         const DownloadResult downloaded = download(*checked.info, transport(), scratch.path() + "/tmp");

@@ -155,7 +155,7 @@ TEST(FetchCap, HoldsWhileANameLookupHangs) {
 }
 
 TEST(ManifestURL, IsThisPlatformsFeedOnTheUpdateHost) {
-    EXPECT_EQ(manifestURL(), "https://updates.vantora.app/updates/vantora-mac.json");
+    EXPECT_EQ(manifestURL(), "https://updates.vantora.app/updates/vantora-linux.json");
 }
 
 }  // namespace

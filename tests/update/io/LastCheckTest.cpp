@@ -79,13 +79,16 @@ TEST_F(LastCheckTest, AutoCheckRunsForInstalledCopiesOrWhenForced) {
     EXPECT_EQ(forced.message, "The update server could not be reached. Check the internet connection and try again.");
 }
 
-TEST(InstalledCopy, OnlyCopiesInAnApplicationsFolderReplaceThemselves) {
+TEST(InstalledCopy, OnlyCopiesInOptOrTheUsersApplicationsFolderReplaceThemselves) {
     struct Case { const char* bundle; bool installed; };
     const Case cases[] = {
-        {"/Applications/Vantora.app", true},
+        {"/opt/Vantora.app", true},
         {"/home/ann/Applications/Vantora.app", true},
+        {"/Applications/Vantora.app", false},
+        {"/optional/Vantora.app", false},
+        {"/usr/local/opt/Vantora.app", false},
         {"/home/ann/Downloads/Vantora.app", false},
-        {"/ApplicationsX/Vantora.app", false},
+        {"/home/ann/ApplicationsX/Vantora.app", false},
         {"/home/bob/Applications/Vantora.app", false},
         {"/work/build", false},
     };
