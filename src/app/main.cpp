@@ -2,6 +2,7 @@
 #include "base/Words.h"
 #include "cli/DumpKeysMode.h"
 #include "cli/ProbeSpeechMode.h"
+#include "cli/SelfTestMode.h"
 #include "cli/UpdateModes.h"
 #include "shell/WindowLaunch.h"
 
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     if (hasOption(arguments, "--dump-help")) return vantora::DumpKeysMode::dumpHelp(std::cout, words);
     if (hasOption(arguments, "--check-updates")) return vantora::UpdateModes::checkUpdates(words);
     if (const auto manifest = vantora::UpdateModes::manifestPath(arguments)) return vantora::UpdateModes::verifyManifest(*manifest);
+    if (hasOption(arguments, "--selftest")) return vantora::SelfTestMode::selfTest(argc, argv);
     if (hasOption(arguments, "--probe-speech")) return vantora::ProbeSpeechMode::probeSpeech(argc, argv);
     return vantora::WindowLaunch::run(argc, argv);
 }
