@@ -5,7 +5,9 @@
 #include "data/StateData.h"
 #include "nav/Navigator.h"
 #include "settings/Settings.h"
+#include "sound/Sounds.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <set>
@@ -97,6 +99,11 @@ std::optional<std::string> walkEveryScreen(const StateData& data, const std::str
         walk.step("Quit", Screen::quit, fromMain("Quit"));
     if (!walked) return walk.problem;
     const std::size_t screens = static_cast<std::size_t>(Screen::quit) + 1;
+    for (const auto& played : walk.host->played) {
+        if (std::ranges::none_of(Sounds::effects, [&](const auto& effect) { return effect.name == played; })) {
+            return "the navigator plays \"" + played + "\", which is not one of the program's sounds";
+        }
+    }
     if (walk.reached.size() != screens) {
         return std::to_string(screens - walk.reached.size()) + " of the " + std::to_string(screens) +
                " screens were never reached";

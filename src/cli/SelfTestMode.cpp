@@ -17,7 +17,7 @@ namespace vantora::SelfTestMode {
 namespace {
 
 // How long the speech service has to answer.
-constexpr double speechSeconds = 5;
+constexpr double speechSeconds = 8;
 
 std::string makeScratchFolder() {
     const char* temporary = std::getenv("TMPDIR");

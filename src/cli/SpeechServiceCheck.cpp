@@ -15,11 +15,13 @@ Outcome speechService(double seconds) {
     options.volume = -100;
     options.callTimeout = std::min(options.callTimeout, seconds);
     SpeechDispatcherSynthesizer synthesizer(scheduler, options);
-    synthesizer.prepare();
+    // A service that libspeechd starts on demand may take a few seconds to
+    // come up; asking again lets a late one still answer within the bound.
     const QDeadlineTimer deadline(static_cast<qint64>(seconds * 1000));
     while (synthesizer.voiceName() == "none" && !deadline.hasExpired()) {
+        synthesizer.prepare();
         QEventLoop loop;
-        QTimer::singleShot(50, &loop, &QEventLoop::quit);
+        QTimer::singleShot(250, &loop, &QEventLoop::quit);
         loop.exec();
     }
     if (synthesizer.voiceName() == "none") {

@@ -10,6 +10,8 @@ namespace vantora::WindowLaunch {
 int run(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(C::appName.data(), static_cast<qsizetype>(C::appName.size())));
+    // Desktops match the window to its installed entry by this name.
+    QApplication::setDesktopFileName(QString::fromStdString(C::bundleID()));
     // Closing the window asks to quit; the goodbye decides when the program ends.
     QApplication::setQuitOnLastWindowClosed(false);
     AppDelegate delegate;

@@ -128,18 +128,19 @@ TEST_F(SelfTestMode, FailsNamingTheBrokenPart) {
 }
 
 TEST_F(SelfTestMode, ASpeechServiceThatIsMissingOrSilentFailsWithinItsBound) {
-    const std::string silent = "speech-dispatcher did not answer within 5 seconds";
+    const std::string silent = "FAIL  speech service: speech-dispatcher did not answer within ";
     const auto missing = selfTest(VANTORA_PROGRAM, "SPEECHD_ADDRESS=unix_socket:" + scratch.file("none.sock") +
                                                        " SPEECHD_CMD=/nonexistent/speech-dispatcher");
     EXPECT_EQ(missing.exitStatus, 1);
-    EXPECT_EQ(failures(missing.output), std::vector<std::string>{"FAIL  speech service: " + silent +
-                                                                 ", so the program cannot speak without a screen reader"});
+    ASSERT_EQ(failures(missing.output).size(), 1u) << missing.output;
+    EXPECT_TRUE(failures(missing.output)[0].starts_with(silent)) << missing.output;
+    EXPECT_TRUE(failures(missing.output)[0].ends_with(" seconds, so the program cannot speak without a screen reader"));
     speechd.pause();
     const auto stopped = selfTest(VANTORA_PROGRAM);
     speechd.resume();
     EXPECT_EQ(stopped.exitStatus, 1);
     ASSERT_EQ(failures(stopped.output).size(), 1u) << stopped.output;
-    EXPECT_TRUE(failures(stopped.output)[0].starts_with("FAIL  speech service: " + silent));
+    EXPECT_TRUE(failures(stopped.output)[0].starts_with(silent)) << stopped.output;
 }
 
 TEST_F(SelfTestMode, PassesOnAnInstalledCopyAndChecksItsSignedListing) {
