@@ -1,5 +1,6 @@
 #include "cli/SelfTestChecks.h"
 
+#include "base/AtomicFile.h"
 #include "base/Paths.h"
 #include "base/Words.h"
 #include "cli/NavigatorWalk.h"
@@ -18,7 +19,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <vector>
 
@@ -46,11 +46,7 @@ const Example examples[] = {
      "compare."},
 };
 
-bool write(const std::string& path, const std::string& bytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << bytes;
-    return static_cast<bool>(file.flush());
-}
+bool write(const std::string& path, std::string_view bytes) { return AtomicFile::write(path, bytes).has_value(); }
 
 std::optional<std::string> samplesProblem(const std::string& scratch) {
     const std::string bundle = Paths::join(scratch, "sample/Vantora.app");
