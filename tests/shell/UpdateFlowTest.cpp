@@ -103,7 +103,8 @@ protected:
                 .sayAndWait =
                     [this](const std::string& text, double upTo, std::function<void()> then) {
                         log.push_back("wait " + std::to_string(static_cast<int>(upTo)) + "s: " + text);
-                        then();
+                        if (sayAndWaitHeld) heldThen = std::move(then);
+                        else then();
                     },
                 .inBackground = [this](std::function<void()> work) { workers.push_back(std::move(work)); },
                 .quitQuietly = [this] { log.push_back("quit quietly"); },
@@ -134,6 +135,8 @@ protected:
     bool windowOpen = true;
     bool voiceOver = false;
     UpdateAnswer answer = UpdateAnswer::update;
+    bool sayAndWaitHeld = false;
+    std::function<void()> heldThen;
     std::unique_ptr<UpdateFlow> flow;
 };
 
@@ -147,10 +150,10 @@ TEST_F(UpdateFlowTest, ASecondCheckSaysStillCheckingAndTheWaitIsToldOnceAfterASe
     EXPECT_EQ(log, (Log{"help: Still checking.", "help: Checking for a new version."}));
     finishWork();
     EXPECT_FALSE(flow->checking());
-    EXPECT_EQ(from("check"), (Log{"check", "event: Hey, Vantora is up to date. You have version 2.1.0, which is the "
-                                           "newest one.",
-                                  "ask: Hey, Vantora is up to date.\n\nYou have version 2.1.0, which is the newest one.",
-                                  "focus list"}));
+    EXPECT_EQ(from("check"),
+              (Log{"check", "event: Hey, Vantora is up to date. You have version 2.1.0, which is the newest one.",
+                   "ask: Hey, Vantora is up to date.\n\nYou have version 2.1.0, which is the newest one.",
+                   "focus list"}));
 
     // A check that answers within the second is not announced.
     log.clear();
@@ -230,7 +233,6 @@ TEST_F(UpdateFlowTest, AnAcceptedUpdateIsDownloadedTriedSwappedInAndStartedAsThi
                    "unpack /tmp/vantora-update-1/Vantora.zip 9.9.9", "try /data/update-staging/9.9.9/Vantora.app",
                    "replace " + bundle + " with /data/update-staging/9.9.9/Vantora.app",
                    "wait 4s: Installing. Vantora will close.", "relaunch " + bundle, "quit quietly"}));
-    EXPECT_FALSE(flow->downloading());
 }
 
 TEST_F(UpdateFlowTest, ASecondInstallWhileOneRunsSaysStillDownloading) {
@@ -244,7 +246,12 @@ TEST_F(UpdateFlowTest, ASecondInstallWhileOneRunsSaysStillDownloading) {
     scheduler.runPosted();
     flow->install(release());
     EXPECT_EQ(log.back(), "help: Still downloading.");
+    // So does the wait before the new copy starts.
+    sayAndWaitHeld = true;
     finishWork();
+    flow->install(release());
+    EXPECT_EQ(log.back(), "help: Still downloading.");
+    heldThen();
     EXPECT_EQ(log.back(), "quit quietly");
 }
 
@@ -259,7 +266,9 @@ TEST_F(UpdateFlowTest, EachFailedStepEndsInItsDialogAndTheProgramStaysOpen) {
     const std::vector<Case> cases{
         {[&](FakeUpdateService& s) { s.downloadResult = {std::nullopt, checksum}; },
          "The download did not finish. " + checksum, "download 9.9.9"},
-        {[](FakeUpdateService& s) { s.unpacked = std::unexpected(AppUpdate::InstallFailure{AppUpdate::InstallError::badSignature, ""}); },
+        {[](FakeUpdateService& s) {
+             s.unpacked = std::unexpected(AppUpdate::InstallFailure{AppUpdate::InstallError::badSignature, ""});
+         },
          "The download was fine but the unpacked application failed its code signature check. Nothing has been "
          "changed.",
          "unpack /tmp/vantora-update-1/Vantora.zip 9.9.9"},
@@ -277,7 +286,8 @@ TEST_F(UpdateFlowTest, EachFailedStepEndsInItsDialogAndTheProgramStaysOpen) {
         each.breakIt(*service);
         flow->install(release());
         finishWork();
-        EXPECT_EQ(from(each.lastCall), (Log{each.lastCall, "event: " + each.text, "plain: Update failed | " + each.text}));
+        EXPECT_EQ(from(each.lastCall),
+                  (Log{each.lastCall, "event: " + each.text, "plain: Update failed | " + each.text}));
         EXPECT_FALSE(flow->downloading());
     }
 }
