@@ -4,7 +4,7 @@
 #include <string_view>
 
 // Who the program is: its name, version, support address, bundle identifier
-// and update feed. The last three are build settings.
+// update feed and web site. The last four are build settings.
 namespace vantora::C {
 
 inline constexpr std::string_view appName = "Vantora";
@@ -15,5 +15,6 @@ std::string bundleID();
 // release tool writes it; a Linux program never reads another platform's feed.
 inline constexpr std::string_view feedFileName = "vantora-linux.json";
 std::string updateFeed();
+std::string webSiteName();
 
 }  // namespace vantora::C

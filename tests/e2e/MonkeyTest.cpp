@@ -84,6 +84,20 @@ protected:
         return !window.empty();
     }
 
+    // The program's open update dialog, if any. Without a window manager a
+    // modal dialog does not take the focus back from the window beneath it,
+    // so the session types into the dialog while one is up.
+    std::string openDialog() const {
+        const std::string found = run("xdotool", {"search", "--all", "--onlyvisible", "--pid",
+                                                  QString::number(program->processId()), "--name", "^Update"});
+        return found.substr(0, found.find('\n'));
+    }
+
+    void focusProgram() const {
+        const std::string dialog = openDialog();
+        run("xdotool", {"windowfocus", "--sync", QString::fromStdString(dialog.empty() ? window : dialog)});
+    }
+
     std::string sanitizerReport() const {
         const std::string errors = testing::ScratchFolder::read(scratch.file("stderr.log"));
         for (const char* mark : {"AddressSanitizer", "LeakSanitizer", "runtime error:"}) {
@@ -125,7 +139,7 @@ TEST_F(MonkeyTest, ARandomSessionNeverCrashesLeaksOrDamagesTheSettings) {
     int steps = 0;
     int restarts = 0;
     while (clock.elapsed() < total) {
-        run("xdotool", {"windowfocus", "--sync", QString::fromStdString(window)});
+        focusProgram();
         if (percent(random) < 10) {
             run("xdotool", {"mousemove", "--window", QString::fromStdString(window), QString::number(spot(random)),
                             QString::number(spot(random)), "click", "1"});
@@ -149,7 +163,13 @@ TEST_F(MonkeyTest, ARandomSessionNeverCrashesLeaksOrDamagesTheSettings) {
         if (settledMemory == 0 && clock.elapsed() > total / 3) settledMemory = memory;
         if (settledMemory != 0) peakMemory = std::max(peakMemory, memory);
     }
-    run("xdotool", {"windowfocus", "--sync", QString::fromStdString(window)});
+    // The menu bar's commands wait while a dialog is open.
+    for (int tries = 0; tries < 10 && !openDialog().empty(); ++tries) {
+        focusProgram();
+        run("xdotool", {"key", "Escape"});
+        QThread::msleep(300);
+    }
+    focusProgram();
     run("xdotool", {"key", "ctrl+q"});
     ASSERT_TRUE(program->waitForFinished(20000));
     EXPECT_EQ(program->exitCode(), 0) << sanitizerReport();
