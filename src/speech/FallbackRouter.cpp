@@ -103,6 +103,7 @@ void FallbackRouter::answering(bool answers) {
     if (answers) {
         noticeGiven = false;
     } else {
+        lastProbe = scheduler.now();
         scheduleProbe();
     }
     pump();
@@ -133,22 +134,26 @@ void FallbackRouter::send(Pending& line, Voice voice) {
         noticeGiven = true;
     }
     line.inner = own.speak(text, translateRate(line.rate, system.rates(), own.rates()), line.pitch);
-    // Someone is listening: the service is asked again soon.
-    if (probeTimer == 0 || probeDue > scheduler.now() + firstProbe) {
+    // Someone is listening: the service is asked again now, and soon after.
+    if (scheduler.now() - lastProbe >= firstProbe) {
         probeDelay = firstProbe;
-        scheduleProbe();
+        probe();
     }
+}
+
+void FallbackRouter::probe() {
+    lastProbe = scheduler.now();
+    system.prepare();
+    scheduleProbe();
 }
 
 void FallbackRouter::scheduleProbe() {
     scheduler.cancel(probeTimer);
-    probeDue = scheduler.now() + probeDelay;
     probeTimer = scheduler.after(probeDelay, lifetime.guard([this] {
         probeTimer = 0;
         if (systemAnswers) return;
         probeDelay = std::min(probeDelay * 2, longestProbe);
-        system.prepare();
-        scheduleProbe();
+        probe();
     }));
 }
 

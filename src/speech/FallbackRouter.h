@@ -13,8 +13,9 @@ namespace vantora {
 // program's own voice while it does not: missing, refusing to start, hung or
 // dead. A line the system voice gives up on is spoken by the own voice; the
 // first line in that state is preceded by a short notice, once. While the
-// service does not answer it is asked again now and then, and at the first
-// line after it answers, speech goes back to it. Lines keep their order
+// service does not answer it is asked again now and then, and at each line
+// the own voice speaks; at the first line after it answers, speech goes
+// back to it. Lines keep their order
 // across the two voices: a line waits until the lines before it on the
 // other voice have ended. Main thread only; both voices report through the
 // scheduler.
@@ -64,6 +65,7 @@ private:
     void answering(bool answers);
     void pump();
     void send(Pending& line, Voice voice);
+    void probe();
     void scheduleProbe();
 
     Synthesizer& system;
@@ -76,7 +78,7 @@ private:
     bool noticeGiven = false;
     double probeDelay = firstProbe;
     TimerId probeTimer = 0;
-    double probeDue = 0;
+    double lastProbe = 0;
 };
 
 }  // namespace vantora

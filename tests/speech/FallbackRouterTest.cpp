@@ -147,7 +147,12 @@ TEST_F(FallbackRouterTest, TheServiceIsAskedAgainEverLessOftenAndSoonAfterEachLi
         clock.advance(0.01);
         EXPECT_EQ(system.prepares, ++expected) << wait;
     }
+    clock.advance(FallbackRouter::firstProbe);
+    EXPECT_EQ(system.prepares, expected) << "the next probe is 16 seconds away";
     say("Listening.");
+    EXPECT_EQ(system.prepares, ++expected);
+    say("Asked a moment ago.");
+    EXPECT_EQ(system.prepares, expected);
     clock.advance(FallbackRouter::firstProbe);
     EXPECT_EQ(system.prepares, ++expected);
     system.answer(true);
