@@ -92,6 +92,7 @@ void FallbackRouter::failed(UtteranceId inner) {
         line->inner = 0;
     }
     answering(false);
+    pump();
 }
 
 void FallbackRouter::answering(bool answers) {

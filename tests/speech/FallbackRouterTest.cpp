@@ -92,6 +92,14 @@ TEST_F(FallbackRouterTest, WithoutAServiceFromTheStartLinesGoStraightToTheOwnVoi
     EXPECT_FLOAT_EQ(own.handedOver[0].rate, ownRates.normal);
 }
 
+TEST_F(FallbackRouterTest, ALineGivenUpAfterTheServiceWasFoundMissingIsStillSpoken) {
+    say("One.");
+    serviceGone();
+    system.failAll();
+    clock.runPosted();
+    EXPECT_EQ(handed(own), (Texts{notice + "One."}));
+}
+
 TEST_F(FallbackRouterTest, WhenTheServiceAnswersAgainTheNextLineGoesToItOnceTheOwnVoiceIsDone) {
     serviceGone();
     say("Own.");
