@@ -16,6 +16,10 @@ public:
     bool started() const { return running; }
     const std::string& problem() const { return failure; }
 
+    // Where its PulseAudio listens, for PULSE_SERVER; its null sink is
+    // "silent", and what reaches it can be recorded from "silent.monitor".
+    std::string pulseServer() const { return "unix:" + folder + "/runtime/pulse-native"; }
+
     // Every text a client has asked it to say since the server started.
     std::vector<std::string> saidTexts() const;
 
