@@ -106,6 +106,7 @@ void FallbackRouter::answering(bool answers) {
     } else {
         lastProbe = scheduler.now();
         scheduleProbe();
+        own.prepare();
     }
     pump();
 }

@@ -15,7 +15,8 @@ namespace vantora {
 // first line in that state is preceded by a short notice, once. While the
 // service does not answer it is asked again now and then, and at each line
 // the own voice speaks; at the first line after it answers, speech goes
-// back to it. Lines keep their order
+// back to it. The own voice is readied as soon as the service is found not
+// answering. Lines keep their order
 // across the two voices: a line waits until the lines before it on the
 // other voice have ended. Main thread only; both voices report through the
 // scheduler.

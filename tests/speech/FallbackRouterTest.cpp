@@ -54,6 +54,7 @@ protected:
 };
 
 TEST_F(FallbackRouterTest, WhileTheServiceAnswersEveryLineGoesToTheSystemVoice) {
+    router.prepare();
     say("One.");
     say("Two.");
     system.finishCurrent();
@@ -61,6 +62,8 @@ TEST_F(FallbackRouterTest, WhileTheServiceAnswersEveryLineGoesToTheSystemVoice) 
     clock.runPosted();
     EXPECT_EQ(handed(system), (Texts{"One.", "Two."}));
     EXPECT_TRUE(own.handedOver.empty());
+    EXPECT_EQ(own.prepares, 0) << "the own voice costs nothing while the service answers";
+    EXPECT_EQ(system.prepares, 1);
     EXPECT_EQ(finished, (Texts{"One.", "Two."}));
     EXPECT_FALSE(router.isSpeaking());
     EXPECT_EQ(router.voiceName(), "fake (en)");
@@ -84,6 +87,7 @@ TEST_F(FallbackRouterTest, LinesTheServiceGaveUpOnAreSpokenByTheOwnVoiceInOrderA
 TEST_F(FallbackRouterTest, WithoutAServiceFromTheStartLinesGoStraightToTheOwnVoice) {
     own.name = "own (en)";
     serviceGone();
+    EXPECT_EQ(own.prepares, 1) << "readied before its first line";
     say("Main menu.");
     EXPECT_EQ(handed(own), (Texts{notice + "Main menu."}));
     EXPECT_TRUE(system.handedOver.empty());

@@ -62,6 +62,7 @@ struct EspeakSynthesizer::Worker {
 
     void run();
     void say(const Line& line);
+    bool synthesise(const Line& line);
     bool ready();
     bool stopped(const Line& line) const { return line.generation != generation; }
     enum class Playback { heard, stopped, lost };
@@ -112,21 +113,15 @@ bool EspeakSynthesizer::Worker::ready() {
     return true;
 }
 
+// A line without an id only gets the engine and the device ready.
 void EspeakSynthesizer::Worker::say(const Line& line) {
     if (stopped(line)) return;
-    std::lock_guard engine(engineLock);
-    if (!ready()) {
+    const bool made = synthesise(line);
+    if (line.id == 0) return;
+    if (!made) {
         ended(line.id, false);
         return;
     }
-    espeak_SetParameter(espeakRATE, line.rate, 0);
-    espeak_SetParameter(espeakPITCH, line.pitch, 0);
-    current = &line;
-    firstQueued = false;
-    synthesising = this;
-    espeak_Synth(line.text.c_str(), line.text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
-    synthesising = nullptr;
-    current = nullptr;
     // A stopped line has been reported by the main thread already.
     const Playback playback = stopped(line) ? Playback::stopped : waitUntilHeard(line);
     if (playback == Playback::heard) {
@@ -138,6 +133,23 @@ void EspeakSynthesizer::Worker::say(const Line& line) {
         stream.close();
         ended(line.id, false);
     }
+}
+
+// The engine is held only while it synthesises, which is much faster than
+// the line is played.
+bool EspeakSynthesizer::Worker::synthesise(const Line& line) {
+    std::lock_guard engine(engineLock);
+    if (!ready()) return false;
+    if (line.id == 0) return true;
+    espeak_SetParameter(espeakRATE, line.rate, 0);
+    espeak_SetParameter(espeakPITCH, line.pitch, 0);
+    current = &line;
+    firstQueued = false;
+    synthesising = this;
+    espeak_Synth(line.text.c_str(), line.text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
+    synthesising = nullptr;
+    current = nullptr;
+    return true;
 }
 
 int EspeakSynthesizer::Worker::samples(short* wav, int count) {
@@ -205,10 +217,7 @@ int EspeakSynthesizer::espeakPitch(float multiplier) {
 UtteranceId EspeakSynthesizer::speak(const std::string& text, float rate, float pitch) {
     const UtteranceId id = nextId++;
     outstanding.insert(id);
-    if (!worker->thread.joinable()) {
-        worker->firstSamples = firstSamplesQueued;
-        worker->thread = std::thread([target = worker.get()] { target->run(); });
-    }
+    startWorker();
     const float words = std::isfinite(rate) ? std::clamp(rate, espeakRates.minimum, espeakRates.maximum)
                                             : espeakRates.normal;
     {
@@ -218,6 +227,21 @@ UtteranceId EspeakSynthesizer::speak(const std::string& text, float rate, float 
     }
     worker->wake.notify_one();
     return id;
+}
+
+void EspeakSynthesizer::startWorker() {
+    if (worker->thread.joinable()) return;
+    worker->firstSamples = firstSamplesQueued;
+    worker->thread = std::thread([target = worker.get()] { target->run(); });
+}
+
+void EspeakSynthesizer::prepare() {
+    startWorker();
+    {
+        std::lock_guard guard(worker->lock);
+        worker->lines.push_back({0, {}, 0, 0, worker->generation.load()});
+    }
+    worker->wake.notify_one();
 }
 
 void EspeakSynthesizer::stopImmediately() {

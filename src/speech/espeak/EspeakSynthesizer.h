@@ -15,8 +15,8 @@ namespace vantora {
 
 // The program's own voice: eSpeak NG synthesising into memory, played on an
 // OpenAL stream of its own at full gain (the music never ducks it). Nothing
-// is set up until the first line: then a worker thread starts, initialises
-// eSpeak NG and opens the device. The worker speaks one line at a time,
+// is set up until the first line or prepare(): then a worker thread starts,
+// initialises eSpeak NG and opens the device. The worker speaks one line at a time,
 // queueing each chunk as soon as it is made; a stop drops the queued lines,
 // makes the synthesis give up at its next chunk and silences the stream.
 // Every method is called on the main thread; reports come through the
@@ -44,6 +44,8 @@ public:
     // eSpeak NG's words per minute.
     RateRange rates() const override;
     std::string voiceName() const override;
+    // Starts the worker, the engine and the device ahead of the first line.
+    void prepare() override;
 
     // eSpeak NG's pitch (0 to 100, 50 the voice's normal) for a multiplier.
     static int espeakPitch(float multiplier);
@@ -57,6 +59,7 @@ public:
     struct Worker;
 
 private:
+    void startWorker();
     void report(UtteranceId id, bool finished);
     void cancelAllOutstanding();
 

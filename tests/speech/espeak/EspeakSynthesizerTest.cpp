@@ -87,6 +87,7 @@ protected:
 
 TEST_F(EspeakSynthesizerTest, NothingStartsBeforeTheFirstLineThenLinesAreHeardInOrder) {
     EXPECT_EQ(threadsMade, threadsBefore) << "no worker before the first line";
+    synth.prepare();
     say("One.");
     say(longLine);
     say("Three.");
@@ -95,6 +96,7 @@ TEST_F(EspeakSynthesizerTest, NothingStartsBeforeTheFirstLineThenLinesAreHeardIn
     EXPECT_LT(indexOf("end One."), indexOf("begin " + longLine));
     EXPECT_LT(indexOf("begin " + longLine), indexOf("end " + longLine));
     EXPECT_LT(indexOf("end " + longLine), indexOf("begin Three."));
+    EXPECT_EQ(events.size(), 6u) << "getting ready is no line";
     EXPECT_EQ(std::ranges::count_if(events, [](const std::string& e) { return e.starts_with("cancel"); }), 0);
     // The long line alone holds some seconds of speech.
     EXPECT_GT(ear.audibleBlocks(), 150u);
