@@ -14,6 +14,10 @@
 #include <memory>
 #include <string>
 
+// The leaks inside system libraries that LeakSanitizer passes over, linked
+// into every test program.
+extern "C" const char* __lsan_default_suppressions();
+
 namespace vantora {
 namespace {
 
@@ -53,7 +57,17 @@ protected:
         environment.insert("SPEECHD_CMD", "/nonexistent/speech-dispatcher");
         environment.insert("PULSE_SERVER", QString::fromStdString(speech.pulseServer()));
         environment.insert("ALSOFT_DRIVERS", "pulse");
+        // libspeechd leaks the reason a start failed; a sanitized program
+        // passes over it as the tests do.
+        environment.insert("LSAN_OPTIONS", "suppressions=" + suppressions());
         return environment;
+    }
+
+    QString suppressions() const {
+        const QString path = folder() + "/known-leaks.txt";
+        QFile file(path);
+        if (!file.exists() && file.open(QIODevice::WriteOnly)) file.write(__lsan_default_suppressions());
+        return path;
     }
 
     void quietSettings() {
