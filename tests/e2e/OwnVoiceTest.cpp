@@ -81,7 +81,9 @@ protected:
         recorder.setProcessEnvironment(withoutSpeechService());
         recorder.setStandardOutputFile(folder() + "/heard.raw");
         recorder.start("parec", {"--device=silent.monitor", "--format=s16le", "--channels=1",
-                                 "--rate=" + QString::number(captureRate), "--raw"});
+                                 "--rate=" + QString::number(captureRate), "--raw",
+                                 // Otherwise it hands over two seconds at a time.
+                                 "--latency-msec=50"});
         ASSERT_TRUE(recorder.waitForStarted(10000));
     }
 
