@@ -1,6 +1,7 @@
 #include "cli/ProbeSpeechMode.h"
 
 #include "base/qt/QtScheduler.h"
+#include "speech/espeak/EspeakSynthesizer.h"
 #include "speech/spd/SpeechDispatcherSynthesizer.h"
 
 #include <QCoreApplication>
@@ -43,21 +44,31 @@ int probeSpeech(int argc, char** argv) {
     QtScheduler scheduler;
     SpeechDispatcherSynthesizer::Options options;
     options.volume = -100;
-    SpeechDispatcherSynthesizer synth(scheduler, options);
+    SpeechDispatcherSynthesizer system(scheduler, options);
+    EspeakSynthesizer::Options ownOptions;
+    ownOptions.gain = 0;
+    EspeakSynthesizer own(scheduler, ownOptions);
+
+    bool refused = false;
+    system.onAnswering = [&](bool answers) { refused = !answers; };
+    system.prepare();
+    for (int slice = 0; slice < 60 && system.voiceName() == "none" && !refused; ++slice) runLoop(0.05);
+    const std::string systemVoice = system.voiceName();
+    // Without the speech service the check runs on the program's own voice.
+    Synthesizer& synth = systemVoice == "none" ? static_cast<Synthesizer&>(own) : system;
+    const std::string voice = synth.voiceName();
+    std::cout << "system voice (NSSpeechSynthesizer.defaultVoice): " << systemVoice << "\n";
+    std::cout << "AVSpeech voice used                          : " << (voice == "none" ? "none (none)" : voice)
+              << "\n";
 
     std::map<UtteranceId, std::string> texts;
     std::vector<std::string> started, finished, cancelled;
     synth.onStarted = [&](UtteranceId id) { started.push_back(texts[id]); };
     synth.onFinished = [&](UtteranceId id) { finished.push_back(texts[id]); };
     synth.onCancelled = [&](UtteranceId id) { cancelled.push_back(texts[id]); };
-    const auto say = [&](const std::string& text) { texts[synth.speak(text, 0, 1)] = text; };
-
-    synth.prepare();
-    for (int slice = 0; slice < 60 && synth.voiceName() == "none"; ++slice) runLoop(0.05);
-    const std::string voice = synth.voiceName();
-    std::cout << "system voice (NSSpeechSynthesizer.defaultVoice): " << voice << "\n";
-    std::cout << "AVSpeech voice used                          : " << (voice == "none" ? "none (none)" : voice)
-              << "\n";
+    const auto say = [&](const std::string& text) {
+        texts[synth.speak(text, synth.rates().normal, 1)] = text;
+    };
 
     say("first line, long enough to still be speaking when it is interrupted");
     runLoop(0.08);

@@ -18,8 +18,10 @@
 #include "sound/Sounds.h"
 #include "sound/openal/OpenAlOutput.h"
 #include "speech/ScreenReaderTimings.h"
+#include "speech/FallbackRouter.h"
 #include "speech/Speaker.h"
 #include "speech/atspi/AtspiScreenReader.h"
+#include "speech/espeak/EspeakSynthesizer.h"
 #include "speech/spd/SpeechDispatcherSynthesizer.h"
 #include "update/io/Download.h"
 #include "update/io/Replace.h"
@@ -104,11 +106,14 @@ bool AppDelegate::loadData() {
 
 void AppDelegate::makeSpeaker() {
     synth = std::make_unique<SpeechDispatcherSynthesizer>(scheduler, SpeechDispatcherSynthesizer::Options{});
-    synth->prepare();
+    // The program's own voice costs nothing until the system voice fails.
+    ownVoice = std::make_unique<EspeakSynthesizer>(scheduler, EspeakSynthesizer::Options{});
+    voices = std::make_unique<FallbackRouter>(*synth, *ownVoice, scheduler);
+    voices->prepare();
     // The announcement label belongs in the window, which adopts it.
     announcer = new QWidget;
     reader = std::make_unique<AtspiScreenReader>(announcer);
-    speaker = std::make_unique<Speaker>(*synth, *reader, scheduler, words);
+    speaker = std::make_unique<Speaker>(*voices, *reader, scheduler, words);
     speaker->preferred = settings->speechMode;
     speaker->level = settings->speechLevel;
 }

@@ -16,6 +16,8 @@ namespace vantora {
 
 class AppMenus;
 class AtspiScreenReader;
+class EspeakSynthesizer;
+class FallbackRouter;
 class LaunchNotices;
 class MainWindow;
 class Navigator;
@@ -78,6 +80,8 @@ private:
     std::unique_ptr<Settings> settings;
     std::optional<StateData> data;
     std::unique_ptr<SpeechDispatcherSynthesizer> synth;
+    std::unique_ptr<EspeakSynthesizer> ownVoice;
+    std::unique_ptr<FallbackRouter> voices;
     std::unique_ptr<AtspiScreenReader> reader;
     QWidget* announcer = nullptr;
     std::unique_ptr<Speaker> speaker;

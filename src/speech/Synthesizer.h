@@ -40,11 +40,22 @@ public:
     // A short description of the voice in use, or "none" when unknown.
     virtual std::string voiceName() const = 0;
 
+    // Asks, without waiting, whether the voice's service answers (again); the
+    // answer comes through onAnswering. Voices without a service ignore it.
+    virtual void prepare() {}
+
     // Called on the main thread. Every utterance ends with exactly one call
     // of finished or cancelled, with its id; started may be missing.
     std::function<void(UtteranceId)> onStarted;
     std::function<void(UtteranceId)> onFinished;
     std::function<void(UtteranceId)> onCancelled;
+    // Called on the main thread, just before cancelled, for an utterance
+    // given up because the voice's service did not answer (missing, refused
+    // to start, hung or died).
+    std::function<void(UtteranceId)> onFailed;
+    // Called on the main thread when the service has been found answering
+    // (true) or not answering (false).
+    std::function<void(bool)> onAnswering;
 };
 
 }  // namespace vantora

@@ -61,7 +61,7 @@ std::vector<std::string> PrivateSpeechDispatcher::saidTexts() const {
     // line a client sends; a text to say comes between "speak" (in any case)
     // and ".", and each client's lines are told apart by its descriptor.
     std::vector<std::string> texts;
-    std::ifstream log(folder + "/protocol.log");
+    std::ifstream log(protocolLog());
     const std::string marker = ":DATA:|";
     std::map<std::string, std::string> open;
     for (std::string line; std::getline(log, line);) {

@@ -16,6 +16,14 @@ public:
     bool started() const { return running; }
     const std::string& problem() const { return failure; }
 
+    // Where its PulseAudio listens, for PULSE_SERVER; its null sink is
+    // "silent", and what reaches it can be recorded from "silent.monitor".
+    std::string pulseServer() const { return "unix:" + folder + "/runtime/pulse-native"; }
+
+    // The protocol log, a "<time> speechd: <fd>:DATA:|<line>" for every line
+    // a client sends.
+    std::string protocolLog() const { return folder + "/protocol.log"; }
+
     // Every text a client has asked it to say since the server started.
     std::vector<std::string> saidTexts() const;
 

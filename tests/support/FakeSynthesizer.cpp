@@ -25,6 +25,22 @@ void FakeSynthesizer::finishCurrent() {
     queue.pop_front();
 }
 
+void FakeSynthesizer::failAll() {
+    for (const Utterance& utterance : queue) {
+        failed.push_back(utterance.text);
+        report(onFailed, utterance.id);
+        report(onCancelled, utterance.id);
+    }
+    queue.clear();
+    answer(false);
+}
+
+void FakeSynthesizer::answer(bool answers) {
+    scheduler.post([this, answers] {
+        if (onAnswering) onAnswering(answers);
+    });
+}
+
 void FakeSynthesizer::report(std::function<void(UtteranceId)>& callback, UtteranceId id) {
     scheduler.post([this, &callback, id] {
         if (callback) callback(id);

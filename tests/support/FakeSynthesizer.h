@@ -29,7 +29,14 @@ public:
     bool isSpeaking() const override { return !queue.empty(); }
     bool isPaused() const override { return false; }
     RateRange rates() const override { return range; }
-    std::string voiceName() const override { return "fake (en)"; }
+    std::string voiceName() const override { return name; }
+    void prepare() override { ++prepares; }
+
+    // The service stops answering: every queued utterance is given up as
+    // failed, and the loss of the service is reported.
+    void failAll();
+    // The service is found answering, or not.
+    void answer(bool answers);
 
     // The utterance being spoken ends normally.
     void finishCurrent();
@@ -37,7 +44,10 @@ public:
     std::vector<Utterance> handedOver;  // every utterance, in order
     std::vector<std::string> finished;
     std::vector<std::string> cancelled;
+    std::vector<std::string> failed;
     int stops = 0;
+    int prepares = 0;
+    std::string name = "fake (en)";
 
 private:
     void report(std::function<void(UtteranceId)>& callback, UtteranceId id);

@@ -22,7 +22,8 @@ namespace vantora {
 
 namespace {
 
-enum EventKind { begun, ended, cancelled };
+// failed: the line could not be handed to the service.
+enum EventKind { begun, ended, cancelled, failed };
 
 // Bounds the notifications kept for messages whose id has not come back yet.
 constexpr std::size_t earlyEventLimit = 256;
@@ -63,6 +64,7 @@ struct SpeechDispatcherSynthesizer::Worker {
     std::function<void(UtteranceId, int)> event;
     std::function<void()> lost;
     std::function<void(std::string)> voiceKnown;
+    std::function<void(bool)> answering;
     std::weak_ptr<Worker> self;
 
     std::mutex lock;
@@ -197,7 +199,10 @@ bool SpeechDispatcherSynthesizer::Worker::connect() {
                          options.autospawn ? 1 : 0, &error);
     });
     std::free(error);
-    if (opened == nullptr) return false;
+    if (opened == nullptr) {
+        answering(false);
+        return false;
+    }
     connection = opened;
     connection->callback_begin = onNotification;
     connection->callback_end = onNotification;
@@ -211,6 +216,7 @@ bool SpeechDispatcherSynthesizer::Worker::connect() {
     const int client = ready ? call([this] { return spd_get_client_id(connection); }) : -1;
     if (client < 0) {
         disconnect();
+        answering(false);
         return false;
     }
     clientId = static_cast<std::size_t>(client);
@@ -221,6 +227,7 @@ bool SpeechDispatcherSynthesizer::Worker::connect() {
     lastRate = lastPitch = 1000;
     nextConnectAttempt = 0;
     describeVoice();
+    answering(true);
     return true;
 }
 
@@ -279,7 +286,7 @@ void SpeechDispatcherSynthesizer::Worker::execute(const Command& command) {
         return;
     }
     if (connection == nullptr && !connect()) {
-        event(command.id, cancelled);
+        event(command.id, failed);
         return;
     }
     bool settingsOk = true;
@@ -293,7 +300,7 @@ void SpeechDispatcherSynthesizer::Worker::execute(const Command& command) {
     }
     const int message = settingsOk ? call([&] { return spd_say(connection, SPD_MESSAGE, command.text.c_str()); }) : -1;
     if (message <= 0) {
-        event(command.id, cancelled);
+        event(command.id, failed);
         disconnect();
         return;
     }
@@ -385,6 +392,11 @@ std::shared_ptr<SpeechDispatcherSynthesizer::Worker> SpeechDispatcherSynthesizer
             if (alive) voice = name;
         });
     };
+    made->answering = [outbox, alive, this, mine](bool answers) {
+        outbox->post([alive, this, mine, answers] {
+            if (alive && mine == generation && onAnswering) onAnswering(answers);
+        });
+    };
     made->self = made;
     ++workersAlive;
     std::thread([made] {
@@ -427,7 +439,7 @@ UtteranceId SpeechDispatcherSynthesizer::speak(const std::string& text, float ra
     if (first) noteProgress();
     auto target = currentWorker();
     if (!target) {
-        cancelAllOutstanding();
+        cancelAllOutstanding(true);
         return id;
     }
     {
@@ -450,17 +462,23 @@ void SpeechDispatcherSynthesizer::stopImmediately() {
         }
         worker->wake.notify_one();
     }
-    cancelAllOutstanding();
+    cancelAllOutstanding(false);
 }
 
-void SpeechDispatcherSynthesizer::cancelAllOutstanding() {
+void SpeechDispatcherSynthesizer::cancelAllOutstanding(bool failed) {
     // Reported at once, so the voice counts as silent straight after a stop;
     // the service's own late notifications for these lines are ignored.
     const auto ended = std::exchange(outstanding, {});
     for (const auto& entry : ended) {
         const UtteranceId id = entry.first;
-        scheduler.post(lifetime.guard([this, id] {
+        scheduler.post(lifetime.guard([this, id, failed] {
+            if (failed && onFailed) onFailed(id);
             if (onCancelled) onCancelled(id);
+        }));
+    }
+    if (failed) {
+        scheduler.post(lifetime.guard([this] {
+            if (onAnswering) onAnswering(false);
         }));
     }
 }
@@ -478,14 +496,15 @@ void SpeechDispatcherSynthesizer::onEvent(std::uint64_t from, UtteranceId id, in
     outstanding.erase(found);
     if (kind == ended) {
         if (onFinished) onFinished(id);
-    } else if (onCancelled) {
-        onCancelled(id);
+        return;
     }
+    if (kind == failed && onFailed) onFailed(id);
+    if (onCancelled) onCancelled(id);
 }
 
 void SpeechDispatcherSynthesizer::onLost(std::uint64_t from) {
     if (from != generation) return;
-    cancelAllOutstanding();
+    cancelAllOutstanding(true);
 }
 
 void SpeechDispatcherSynthesizer::noteProgress() {
@@ -507,7 +526,7 @@ void SpeechDispatcherSynthesizer::watch() {
         const bool silent = !outstanding.empty() && scheduler.now() > progressDeadline;
         if (blocked || silent) {
             abandonWorker();
-            cancelAllOutstanding();
+            cancelAllOutstanding(true);
             return;
         }
         if (!outstanding.empty() || since != 0) watch();

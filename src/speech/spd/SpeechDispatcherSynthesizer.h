@@ -36,7 +36,7 @@ public:
     ~SpeechDispatcherSynthesizer() override;
 
     // Opens the connection ahead of the first line, off the main thread.
-    void prepare();
+    void prepare() override;
 
     UtteranceId speak(const std::string& text, float rate, float pitch) override;
     void stopImmediately() override;
@@ -62,7 +62,8 @@ private:
     std::shared_ptr<Worker> currentWorker();
     void abandonWorker();
     void report(UtteranceId id, bool finished);
-    void cancelAllOutstanding();
+    // failed: the service did not answer, rather than a stop.
+    void cancelAllOutstanding(bool failed);
     void onEvent(std::uint64_t generation, UtteranceId id, int kind);
     void onLost(std::uint64_t generation);
     void noteProgress();
