@@ -2,8 +2,8 @@
 
 namespace vantora::C {
 
+constinit const std::string_view appVersion = VANTORA_VERSION;
 std::string supportEmail() { return VANTORA_SUPPORT_EMAIL; }
 std::string bundleID() { return VANTORA_BUNDLE_ID; }
-std::string updateFeed() { return std::string("https://") + VANTORA_UPDATE_HOST + "/updates/vantora-mac.json"; }
 
 }  // namespace vantora::C
