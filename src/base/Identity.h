@@ -3,10 +3,10 @@
 #include <string>
 #include <string_view>
 
-// Who the program is: its name, version, support address, bundle identifier
-// and where its updates come from. All but the name are build settings, set
-// at link time: Identity.cpp and UpdateSource.cpp are units of their own so
-// that the update tests' programs can stand in their own.
+// Who the program is: its name, version, support address, bundle identifier,
+// web site and where its updates come from. All but the name are build
+// settings, set at link time: Identity.cpp and UpdateSource.cpp are units of
+// their own so that the update tests' programs can stand in their own.
 namespace vantora::C {
 
 inline constexpr std::string_view appName = "Vantora";
@@ -14,6 +14,7 @@ inline constexpr std::string_view appName = "Vantora";
 extern const std::string_view appVersion;
 std::string supportEmail();
 std::string bundleID();
+std::string webSiteName();
 
 // The signed feed's address on the publisher's update host (UpdateSource.cpp).
 std::string updateFeed();

@@ -12,6 +12,9 @@
 #include "shell/ScreenReaderChanges.h"
 #include "shell/ShellTexts.h"
 #include "shell/SystemContrast.h"
+#include "shell/UpdateFlow.h"
+#include "shell/UpdatePanel.h"
+#include "shell/UpdateService.h"
 #include "sound/Sounds.h"
 #include "sound/openal/OpenAlOutput.h"
 #include "speech/ScreenReaderTimings.h"
@@ -25,6 +28,8 @@
 
 #include <QApplication>
 #include <QMessageBox>
+
+#include <thread>
 
 namespace vantora {
 namespace {
@@ -133,6 +138,7 @@ void AppDelegate::makeWindow() {
                        [this](double seconds) { sounds->fade(0, seconds); },
                        [] { QCoreApplication::exit(0); },
                    });
+    makeUpdateFlow();
     readerChanges = std::make_unique<ScreenReaderChanges>(
         scheduler, words, ScreenReaderChanges::Hooks{
                        [this] { navigator->voicesChanged(); },
@@ -140,6 +146,33 @@ void AppDelegate::makeWindow() {
                        [this] { return settings->speechMode; },
                        [this](const std::string& text) { main->speak(Line(text, Line::Channel::answer, true)); },
                    });
+}
+
+void AppDelegate::makeUpdateFlow() {
+    updateFlow = std::make_unique<UpdateFlow>(
+        scheduler, std::make_shared<SystemUpdateService>(words), words,
+        UpdateFlow::Hooks{
+            .hasWindow = [this] { return main != nullptr; },
+            .voiceOverMode = [this] { return speaker->voiceOverMode(); },
+            .speak = [this](const Line& line) { main->speak(line); },
+            .status = [this](const std::string& text) { speaker->status(text); },
+            .ask = [this](const UpdatePanel::Question& question,
+                          bool voiceOverMode) { return UpdatePanel::ask(question, voiceOverMode, main.get()); },
+            .plain = [this](const std::string& title, const std::string& body,
+                            bool voiceOverMode) { UpdatePanel::plain(title, body, voiceOverMode, main.get()); },
+            .focusList = [this] { main->focusList(); },
+            .sayAndWait = [this](const std::string& text, double upTo,
+                                 std::function<void()> then) { speaker->sayAndWait(text, upTo, std::move(then)); },
+            // The worker owns what it touches and hands its result back
+            // through the scheduler, so it may outlive the window.
+            .inBackground = [](std::function<void()> work) { std::thread(std::move(work)).detach(); },
+            .quitQuietly =
+                [this] {
+                    quitFlow->quitQuietly = true;
+                    requestQuit();
+                },
+        });
+    main->onCheckForUpdates = [this] { updateFlow->check(); };
 }
 
 void AppDelegate::installKeyMonitor() {

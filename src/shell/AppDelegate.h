@@ -28,10 +28,12 @@ class Sounds;
 class Speaker;
 class SpeechDispatcherSynthesizer;
 class SystemContrast;
+class UpdateFlow;
 
 // The windowed program around its window: builds every service in a fixed
 // order, shows the window, starts the sound in the background, speaks the
-// launch notices once the program has settled, follows the screen reader,
+// launch notices once the program has settled, checks for updates when asked,
+// follows the screen reader,
 // the desktop's contrast and the program coming back to the front, and says
 // goodbye when quitting. Main thread only, apart from loading the sounds.
 class AppDelegate {
@@ -55,6 +57,7 @@ private:
     void makeSpeaker();
     void makeSounds();
     void makeWindow();
+    void makeUpdateFlow();
     void installKeyMonitor();
     void observe();
     void loadSoundsInBackground();
@@ -87,6 +90,7 @@ private:
     AppMenus* menus = nullptr;
     std::unique_ptr<LaunchNotices> notices;
     std::unique_ptr<QuitFlow> quitFlow;
+    std::unique_ptr<UpdateFlow> updateFlow;
     std::unique_ptr<ScreenReaderChanges> readerChanges;
     std::jthread soundLoader;
     Lifetime lifetime;

@@ -47,6 +47,15 @@ inline constexpr std::string_view notWritten =
     "The update could not be written, so the copy you had has been put back. ";
 inline constexpr std::string_view updatedInPlace = "Updated in place.";
 
+// Why the new copy's program could not be started.
+inline constexpr std::string_view programMissing = "The new copy has no program in it.";
+inline constexpr std::string_view programNotRunnable = "The new copy's program is not allowed to run.";
+inline std::string programNotRun(std::string_view reason) {
+    return "The new copy's program could not be run: " + std::string(reason) + ".";
+}
+inline constexpr std::string_view programNoAnswer = "The new copy's program did not answer in time.";
+inline constexpr std::string_view programFailed = "The new copy's program stopped with an error when tried.";
+
 // Said instead of downloading when this copy may not replace itself.
 inline std::string notInstalledCopy(const Words& words, std::string_view version, std::string_view siteName) {
     return std::string(words.notInstalled) + " Download version " + std::string(version) + " from " +

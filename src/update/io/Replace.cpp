@@ -2,10 +2,18 @@
 
 #include "update/Messages.h"
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <expected>
 #include <fcntl.h>
 #include <filesystem>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -75,12 +83,20 @@ std::string shellQuote(std::string_view text) {
     return quoted + "'";
 }
 
-std::string relaunchCommand(const std::string& bundle) {
-    return "sleep 1.2; exec " + shellQuote(Paths::join(bundle, programName));
+std::string relaunchCommand(const std::string& bundle, pid_t waitFor) {
+    // Waits at most ten seconds more for this copy to end, then starts anyway.
+    const std::string pid = std::to_string(waitFor);
+    return "sleep 1.2; n=0; while kill -0 " + pid +
+           " 2>/dev/null && [ $n -lt 50 ]; do sleep 0.2; n=$((n+1)); done; exec " +
+           shellQuote(Paths::join(bundle, programName));
 }
 
-void relaunch(const std::string& bundle) {
-    const std::string command = relaunchCommand(bundle);
+namespace {
+
+// Starts a program with its streams on the null device; the error number
+// when it could not be started.
+std::expected<pid_t, int> spawnQuietly(const std::string& path, std::vector<std::string> arguments,
+                                       bool ownSession) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     for (int stream = 0; stream <= 2; ++stream) {
@@ -88,14 +104,61 @@ void relaunch(const std::string& bundle) {
     }
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-    char shell[] = "/bin/sh";
-    char option[] = "-c";
-    char* arguments[] = {shell, option, const_cast<char*>(command.c_str()), nullptr};
+    if (ownSession) posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
     pid_t child = 0;
-    (void)posix_spawn(&child, shell, &actions, &attributes, arguments, environ);
+    const int failed = posix_spawn(&child, path.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) return std::unexpected(failed);
+    return child;
+}
+
+std::optional<std::string> programProblem(const std::string& program) {
+    std::error_code error;
+    if (!fs::is_regular_file(program, error)) return std::string(Text::programMissing);
+    if (access(program.c_str(), X_OK) != 0) return std::string(Text::programNotRunnable);
+    return std::nullopt;
+}
+
+// The child's exit status, or nothing when it was still running at the
+// deadline (it is then killed).
+std::optional<int> waitUntil(pid_t child, std::chrono::steady_clock::time_point deadline) {
+    for (;;) {
+        int status = 0;
+        const pid_t ended = waitpid(child, &status, WNOHANG);
+        if (ended == child) return status;
+        if (ended < 0 && errno != EINTR) return -1;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(child, SIGKILL);
+            while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+}  // namespace
+
+std::optional<std::string> startProblem(const std::string& bundle, std::chrono::milliseconds limit) {
+    const std::string program = Paths::join(bundle, programName);
+    if (auto problem = programProblem(program)) return problem;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const auto child = spawnQuietly(program, {program, "--dump-keys"}, false);
+    if (!child) return Text::programNotRun(std::strerror(child.error()));
+    const auto status = waitUntil(*child, deadline);
+    if (!status) return std::string(Text::programNoAnswer);
+    if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0) return std::string(Text::programFailed);
+    return std::nullopt;
+}
+
+std::optional<std::string> relaunch(const std::string& bundle) {
+    if (auto problem = programProblem(Paths::join(bundle, programName))) return problem;
+    const auto shell = spawnQuietly("/bin/sh", {"/bin/sh", "-c", relaunchCommand(bundle, getpid())}, true);
+    if (!shell) return Text::programNotRun(std::strerror(shell.error()));
+    return std::nullopt;
 }
 
 void cleanLeftovers(const std::string& stagingDir, const std::string& bundle) {

@@ -3,8 +3,11 @@
 #include "base/Paths.h"
 #include "update/io/InstalledCopy.h"
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 // Swapping the verified bundle in for the running one, restarting it, and
 // clearing up at the next start.
@@ -19,11 +22,21 @@ struct ReplaceResult {
 // its place, and puts the old one back when that fails.
 ReplaceResult replace(const std::string& target, const std::string& source);
 
-// Starts the bundle's program 1.2 seconds from now through /bin/sh, without
-// waiting, so it outlives this quitting process.
-void relaunch(const std::string& bundle);
-// The shell command relaunch runs.
-std::string relaunchCommand(const std::string& bundle);
+// How long the trial run of a new copy may take.
+inline constexpr std::chrono::milliseconds trialLimit{6000};
+
+// Why the bundle's program cannot be started, or nothing when it is there,
+// may be run, and its trial run (--dump-keys, which needs no display and no
+// other copy gone) ends well within the limit. Blocks for up to the limit;
+// never call it on the main thread.
+std::optional<std::string> startProblem(const std::string& bundle, std::chrono::milliseconds limit = trialLimit);
+
+// Starts the bundle's program through /bin/sh 1.2 seconds from now and once
+// this process has ended (only one copy may run), without waiting, so it
+// outlives this quitting process. Gives why it could not, or nothing.
+std::optional<std::string> relaunch(const std::string& bundle);
+// The shell command relaunch runs: it waits for the process waitFor to end.
+std::string relaunchCommand(const std::string& bundle, pid_t waitFor);
 // The text in single quotes, each single quote written as '\''.
 std::string shellQuote(std::string_view text);
 

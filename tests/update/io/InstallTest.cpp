@@ -12,7 +12,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace vantora::AppUpdate {
 namespace {
@@ -288,7 +291,9 @@ TEST(Replace, PutsTheOldCopyBackWhenTheNewOneCannotBeWritten) {
 
 TEST(Relaunch, QuotesTheBundlePathForTheShell) {
     const std::string bundle = "/tmp/it's \"odd\" $(rm -rf x) `y`\\ ;Vantora.app";
-    EXPECT_EQ(relaunchCommand("/Applications/Vantora.app"), "sleep 1.2; exec '/Applications/Vantora.app/vantora'");
+    EXPECT_EQ(relaunchCommand("/Applications/Vantora.app", 4321),
+              "sleep 1.2; n=0; while kill -0 4321 2>/dev/null && [ $n -lt 50 ]; do sleep 0.2; n=$((n+1)); done; "
+              "exec '/Applications/Vantora.app/vantora'");
     const std::string echo = "printf %s " + shellQuote(bundle);
     FILE* shell = popen(("/bin/sh -c " + shellQuote(echo)).c_str(), "r");
     ASSERT_NE(shell, nullptr);
@@ -296,6 +301,56 @@ TEST(Relaunch, QuotesTheBundlePathForTheShell) {
     const std::size_t got = std::fread(buffer, 1, sizeof buffer - 1, shell);
     pclose(shell);
     EXPECT_EQ(std::string(buffer, got), bundle);
+}
+
+// A bundle whose program is the given shell script.
+std::string bundleRunning(const std::string& parent, const std::string& script) {
+    const std::string bundle = makeBundle(parent, "new");
+    writeFile(bundle + "/vantora", "#!/bin/sh\n" + script + "\n");
+    return bundle;
+}
+
+TEST(Relaunch, TriesTheNewProgramAndSaysWhyItWouldNotStart) {
+    ScratchFolder scratch;
+    struct Case {
+        std::string script;
+        std::optional<std::string> problem;
+    };
+    const std::vector<Case> cases{
+        {"[ \"$1\" = --dump-keys ] || exit 1", std::nullopt},
+        {"exit 3", std::string(Text::programFailed)},
+        {"kill -9 $$", std::string(Text::programFailed)},
+        {"exec sleep 30", std::string(Text::programNoAnswer)},
+    };
+    int made = 0;
+    for (const Case& each : cases) {
+        const std::string bundle = bundleRunning(scratch.path() + "/" + std::to_string(++made), each.script);
+        EXPECT_EQ(startProblem(bundle, std::chrono::milliseconds(3000)), each.problem) << each.script;
+    }
+
+    const std::string missing = bundleRunning(scratch.path() + "/missing", "exit 0");
+    fs::remove(missing + "/vantora");
+    EXPECT_EQ(startProblem(missing), std::string(Text::programMissing));
+    EXPECT_EQ(relaunch(missing), std::string(Text::programMissing));
+    const std::string locked = bundleRunning(scratch.path() + "/locked", "exit 0");
+    fs::permissions(locked + "/vantora", fs::perms::owner_read | fs::perms::owner_write);
+    if (access((locked + "/vantora").c_str(), X_OK) != 0) {  // root may run anything
+        EXPECT_EQ(startProblem(locked), std::string(Text::programNotRunnable));
+        EXPECT_EQ(relaunch(locked), std::string(Text::programNotRunnable));
+    }
+}
+
+TEST(Relaunch, StartsTheNewProgramOnceTheOldProcessHasEnded) {
+    ScratchFolder scratch;
+    const std::string marker = scratch.path() + "/started";
+    const std::string bundle = bundleRunning(scratch.path(), "echo \"$0\" > " + shellQuote(marker));
+    // A process that has ended and been reaped stands for this copy after quitting.
+    const pid_t ended = fork();
+    if (ended == 0) _exit(0);
+    waitpid(ended, nullptr, 0);
+    const std::string command = "/bin/sh -c " + shellQuote(relaunchCommand(bundle, ended));
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(readFile(marker), bundle + "/vantora\n");
 }
 
 }  // namespace

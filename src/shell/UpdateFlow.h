@@ -1,0 +1,100 @@
+#pragma once
+
+#include "base/Lifetime.h"
+#include "base/Scheduler.h"
+#include "base/Words.h"
+#include "nav/Line.h"
+#include "shell/UpdatePanel.h"
+#include "shell/UpdateService.h"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace vantora {
+
+// What happens when the user asks to check for updates: the check runs on a
+// worker while speech keeps the user informed, the answer is spoken and
+// shown in a dialog, and an accepted update is downloaded, unpacked, tried,
+// swapped in and started while this copy quits quietly. A new copy that
+// cannot be started leaves this one running. Flags, speech and dialogs stay
+// on the main thread; results of the workers come back through the
+// scheduler, and are dropped once the flow is gone.
+class UpdateFlow {
+public:
+    static constexpr double checkingNoticeDelay = 1.0;
+    static constexpr double installingSpeechLimit = 4.0;
+
+    // What the flow reaches outside itself. The dialogs are modal: they
+    // return once the user has answered.
+    struct Hooks {
+        std::function<bool()> hasWindow;
+        std::function<bool()> voiceOverMode;
+        std::function<void(const Line&)> speak;
+        // The status line, for what the screen reader will read in a dialog.
+        std::function<void(const std::string&)> status;
+        std::function<UpdateAnswer(const UpdatePanel::Question&, bool voiceOverMode)> ask;
+        std::function<void(const std::string& title, const std::string& body, bool voiceOverMode)> plain;
+        std::function<void()> focusList;
+        // Speaks and runs then once heard, or after upTo seconds.
+        std::function<void(const std::string& text, double upTo, std::function<void()> then)> sayAndWait;
+        // Runs blocking work on a worker thread.
+        std::function<void(std::function<void()>)> inBackground;
+        // Ends the program without its goodbye.
+        std::function<void()> quitQuietly;
+    };
+
+    UpdateFlow(Scheduler& scheduler, std::shared_ptr<UpdateService> service, const Words& words, Hooks hooks);
+    ~UpdateFlow();
+    UpdateFlow(const UpdateFlow&) = delete;
+    UpdateFlow& operator=(const UpdateFlow&) = delete;
+
+    void check();
+    void install(const AppUpdate::Info& info);
+
+    bool checking() const { return busy; }
+    bool downloading() const { return fetching; }
+
+private:
+    // Hands worker results to the main thread until the flow closes it.
+    class Mailbox {
+    public:
+        explicit Mailbox(Scheduler& scheduler) : scheduler(&scheduler) {}
+        void post(std::function<void()> work);
+        void close();
+
+    private:
+        std::mutex lock;
+        Scheduler* scheduler;
+    };
+
+    template <typename Work, typename Then>
+    void offMainThread(Work work, Then then);
+
+    void checked(const AppUpdate::AutoCheckResult& result);
+    void offer(const AppUpdate::Info& info);
+    void answer(const std::string& message);
+    void downloaded(const AppUpdate::DownloadResult& result, const AppUpdate::Info& info);
+    void installed(const std::optional<std::string>& problem, const std::string& bundle);
+    void relaunchAndQuit(const std::string& bundle);
+    void fail(const std::string& text);
+    void sayBeforeAlert(const std::string& text);
+    void sayHelp(std::string_view text);
+
+    Scheduler& scheduler;
+    std::shared_ptr<UpdateService> service;
+    const Words& words;
+    Hooks hooks;
+    std::shared_ptr<Mailbox> mailbox;
+    bool busy = false;
+    bool fetching = false;
+    // Whether the dialogs leave the reading to the screen reader; taken
+    // from the speaker as each check starts.
+    bool voiceOver = false;
+    TimerId checkingNotice = 0;
+    Lifetime lifetime;
+};
+
+}  // namespace vantora

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// What the update dialogs show and the update flow says around them. The
+// dialogs and the spoken lines share their sentences; only the breaks
+// between sentences differ, so each sentence is made in one place and the
+// caller chooses the break.
+namespace vantora::UpdateTexts {
+
+inline std::string hasUpdate(std::string_view product) { return std::string(product) + " has an update."; }
+inline std::string versionAvailable(std::string_view newVersion, std::string_view current) {
+    return "Version " + std::string(newVersion) + " is available. You have version " + std::string(current) + ".";
+}
+inline constexpr std::string_view chooseUpdateButton = "Choose the Update button to download and install it.";
+inline constexpr std::string_view chooseUpdateSpoken = "Choose Update to get it.";
+inline constexpr std::string_view whatIsNew = "What is new:";
+
+inline std::string couldNotCheck(std::string_view product) {
+    return std::string(product) + " could not check for updates.";
+}
+inline std::string upToDate(std::string_view product) { return "Hey, " + std::string(product) + " is up to date."; }
+inline std::string newestOne(std::string_view current) {
+    return "You have version " + std::string(current) + ", which is the newest one.";
+}
+// A check's message holding this word (in any letter case) says the copy is
+// up to date, which is no problem to report.
+inline constexpr std::string_view newestWord = "newest";
+
+inline constexpr std::string_view stillChecking = "Still checking.";
+inline constexpr std::string_view checking = "Checking for a new version.";
+inline constexpr std::string_view notNow = "Not now. Help, check for updates, when you are ready.";
+inline constexpr std::string_view stillDownloading = "Still downloading.";
+inline constexpr std::string_view downloading = "Downloading. This may take a moment.";
+inline constexpr std::string_view downloadUnfinished = "The download did not finish. ";
+inline std::string unpackFailed(std::string_view description) {
+    return "The download was fine but " + std::string(description) + ". Nothing has been changed.";
+}
+inline std::string installing(std::string_view product) {
+    return "Installing. " + std::string(product) + " will close.";
+}
+inline std::string notStarted(std::string_view product) {
+    return "The new version could not be started, so " + std::string(product) + " stays open. ";
+}
+
+// Dialog titles, buttons and the read-only text's accessible name.
+inline constexpr std::string_view updateTitle = "Update";
+inline constexpr std::string_view failedTitle = "Update failed";
+inline constexpr std::string_view updateButton = "Update";
+inline constexpr std::string_view notNowButton = "Not now";
+inline constexpr std::string_view okButton = "OK";
+inline constexpr std::string_view messageName = "Message";
+
+}  // namespace vantora::UpdateTexts

@@ -1,0 +1,303 @@
+#include "shell/UpdateFlow.h"
+#include "shell/UpdateTexts.h"
+#include "support/ManualScheduler.h"
+#include "update/Messages.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vantora {
+namespace {
+
+using AppUpdate::AutoCheckResult;
+using AppUpdate::Info;
+using Log = std::vector<std::string>;
+
+const std::string bundle = "/home/u/Applications/Vantora.app";
+
+// Answers as told and writes each call into the shared log.
+class FakeUpdateService final : public UpdateService {
+public:
+    explicit FakeUpdateService(Log& log) : log(&log) {}
+
+    AutoCheckResult checkResult;
+    AppUpdate::DownloadResult downloadResult{"/tmp/vantora-update-1/Vantora.zip", "Downloaded 9.9.9."};
+    std::expected<std::string, AppUpdate::InstallFailure> unpacked = "/data/update-staging/9.9.9/Vantora.app";
+    std::optional<std::string> trialProblem;
+    AppUpdate::ReplaceResult replaced{true, "Updated in place."};
+    std::optional<std::string> relaunchProblem;
+    bool installed = true;
+
+    AutoCheckResult autoCheck() override { return record("check"), checkResult; }
+    AppUpdate::DownloadResult download(const Info& info) override {
+        return record("download " + info.version), downloadResult;
+    }
+    std::expected<std::string, AppUpdate::InstallFailure> unpack(const std::string& zip,
+                                                                 const std::string& version) override {
+        return record("unpack " + zip + " " + version), unpacked;
+    }
+    std::optional<std::string> startProblem(const std::string& path) override {
+        return record("try " + path), trialProblem;
+    }
+    AppUpdate::ReplaceResult replace(const std::string& target, const std::string& source) override {
+        return record("replace " + target + " with " + source), replaced;
+    }
+    std::optional<std::string> relaunch(const std::string& path) override {
+        return record("relaunch " + path), relaunchProblem;
+    }
+    bool isInstalledCopy() override { return installed; }
+    std::string bundlePath() override { return bundle; }
+
+private:
+    void record(const std::string& call) { log->push_back(call); }
+    Log* log;
+};
+
+Info release(std::string notes = "Faster quiz.") {
+    Info info;
+    info.version = "9.9.9";
+    info.url = "https://updates.example/Vantora-9.9.9.zip";
+    info.notes = std::move(notes);
+    return info;
+}
+
+std::string offerShown() {
+    UpdatePanel::Question question;
+    question.newVersion = "9.9.9";
+    question.notes = "Faster quiz.";
+    return UpdatePanel::message(question);
+}
+
+AutoCheckResult offering() { return {true, release(), "Version 9.9.9 is available. You have 2.1.0."}; }
+
+class UpdateFlowTest : public ::testing::Test {
+protected:
+    UpdateFlowTest() { makeFlow(); }
+
+    void makeFlow() {
+        flow = std::make_unique<UpdateFlow>(
+            scheduler, service, Words::of(Words::Profile::mac),
+            UpdateFlow::Hooks{
+                .hasWindow = [this] { return windowOpen; },
+                .voiceOverMode = [this] { return voiceOver; },
+                .speak =
+                    [this](const Line& line) {
+                        log.push_back((line.channel == Line::Channel::help ? "help: " : "event: ") + line.text);
+                    },
+                .status = [this](const std::string& text) { log.push_back("status: " + text); },
+                .ask =
+                    [this](const UpdatePanel::Question& question, bool readerMode) {
+                        log.push_back(std::string(readerMode ? "ask (reader): " : "ask: ") +
+                                      UpdatePanel::message(question));
+                        return answer;
+                    },
+                .plain =
+                    [this](const std::string& title, const std::string& body, bool) {
+                        log.push_back("plain: " + title + " | " + body);
+                    },
+                .focusList = [this] { log.push_back("focus list"); },
+                .sayAndWait =
+                    [this](const std::string& text, double upTo, std::function<void()> then) {
+                        log.push_back("wait " + std::to_string(static_cast<int>(upTo)) + "s: " + text);
+                        then();
+                    },
+                .inBackground = [this](std::function<void()> work) { workers.push_back(std::move(work)); },
+                .quitQuietly = [this] { log.push_back("quit quietly"); },
+            });
+    }
+
+    // Lets the waiting worker jobs run, and their results reach the main thread.
+    void finishWork() {
+        while (!workers.empty()) {
+            auto work = std::move(workers.front());
+            workers.pop_front();
+            work();
+            scheduler.runPosted();
+        }
+    }
+
+    // The log from the first line that starts with prefix.
+    Log from(const std::string& prefix) const {
+        for (auto line = log.begin(); line != log.end(); ++line)
+            if (line->rfind(prefix, 0) == 0) return {line, log.end()};
+        return {};
+    }
+
+    Log log;
+    testing::ManualScheduler scheduler;
+    std::shared_ptr<FakeUpdateService> service = std::make_shared<FakeUpdateService>(log);
+    std::deque<std::function<void()>> workers;
+    bool windowOpen = true;
+    bool voiceOver = false;
+    UpdateAnswer answer = UpdateAnswer::update;
+    std::unique_ptr<UpdateFlow> flow;
+};
+
+TEST_F(UpdateFlowTest, ASecondCheckSaysStillCheckingAndTheWaitIsToldOnceAfterASecond) {
+    flow->check();
+    scheduler.advance(0.9);
+    flow->check();
+    EXPECT_EQ(workers.size(), 1u);
+    scheduler.advance(0.2);
+    scheduler.advance(5);
+    EXPECT_EQ(log, (Log{"help: Still checking.", "help: Checking for a new version."}));
+    finishWork();
+    EXPECT_FALSE(flow->checking());
+    EXPECT_EQ(from("check"), (Log{"check", "event: Hey, Vantora is up to date. You have version 2.1.0, which is the "
+                                           "newest one.",
+                                  "ask: Hey, Vantora is up to date.\n\nYou have version 2.1.0, which is the newest one.",
+                                  "focus list"}));
+
+    // A check that answers within the second is not announced.
+    log.clear();
+    flow->check();
+    scheduler.advance(0.5);
+    finishWork();
+    scheduler.advance(2);
+    EXPECT_EQ(from("help: Checking"), Log{});
+}
+
+TEST_F(UpdateFlowTest, EachCheckResultIsSpokenAndShown) {
+    const std::string unreachable(AppUpdate::Text::unreachable);
+    struct Case {
+        std::optional<std::string> message;
+        std::string spoken;
+        std::string shown;
+    };
+    const std::string upToDateSpoken = "Hey, Vantora is up to date. You have version 2.1.0, which is the newest one.";
+    const std::string upToDateShown = "Hey, Vantora is up to date.\n\nYou have version 2.1.0, which is the newest one.";
+    const std::vector<Case> cases{
+        {std::nullopt, upToDateSpoken, upToDateShown},
+        {std::string(AppUpdate::Text::newest), upToDateSpoken, upToDateShown},
+        {"Something NEWEST happened.", upToDateSpoken, upToDateShown},
+        {unreachable, "Vantora could not check for updates. " + unreachable,
+         "Vantora could not check for updates.\n\n" + unreachable},
+    };
+    for (const Case& each : cases) {
+        log.clear();
+        service->checkResult = {false, std::nullopt, each.message};
+        flow->check();
+        finishWork();
+        EXPECT_EQ(from("check"), (Log{"check", "event: " + each.spoken, "ask: " + each.shown, "focus list"}));
+    }
+}
+
+TEST_F(UpdateFlowTest, AnOfferDeclinedSaysNotNowAndDownloadsNothing) {
+    service->checkResult = offering();
+    answer = UpdateAnswer::later;
+    flow->check();
+    finishWork();
+    EXPECT_EQ(log, (Log{"check",
+                        "event: Vantora has an update. Version 9.9.9 is available. You have version 2.1.0. Choose "
+                        "Update to get it.",
+                        "ask: " + offerShown(),
+                        "focus list", "help: Not now. Help, check for updates, when you are ready."}));
+}
+
+TEST_F(UpdateFlowTest, ScreenReaderUsersGetTheTextOnTheStatusLineAndTheDialogReadToThem) {
+    voiceOver = true;
+    service->checkResult = offering();
+    answer = UpdateAnswer::later;
+    flow->check();
+    finishWork();
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(log[1].rfind("status: Vantora has an update.", 0), 0u);
+    EXPECT_EQ(log[2].rfind("ask (reader): ", 0), 0u);
+}
+
+TEST_F(UpdateFlowTest, ACopyOutsideTheApplicationsFoldersDownloadsNothing) {
+    service->installed = false;
+    service->checkResult = offering();
+    flow->check();
+    finishWork();
+    const std::string text =
+        "This copy is not in the Applications folder, so it cannot replace itself. Download version 9.9.9 from " +
+        C::webSiteName() + " instead.";
+    EXPECT_EQ(from("focus list"), (Log{"focus list", "event: " + text, "plain: Update | " + text}));
+    EXPECT_TRUE(workers.empty());
+}
+
+TEST_F(UpdateFlowTest, AnAcceptedUpdateIsDownloadedTriedSwappedInAndStartedAsThisCopyQuits) {
+    service->checkResult = offering();
+    flow->check();
+    finishWork();
+    EXPECT_EQ(from("focus list"),
+              (Log{"focus list", "help: Downloading. This may take a moment.", "download 9.9.9",
+                   "unpack /tmp/vantora-update-1/Vantora.zip 9.9.9", "try /data/update-staging/9.9.9/Vantora.app",
+                   "replace " + bundle + " with /data/update-staging/9.9.9/Vantora.app",
+                   "wait 4s: Installing. Vantora will close.", "relaunch " + bundle, "quit quietly"}));
+    EXPECT_FALSE(flow->downloading());
+}
+
+TEST_F(UpdateFlowTest, ASecondInstallWhileOneRunsSaysStillDownloading) {
+    flow->install(release());
+    flow->install(release());
+    EXPECT_EQ(log, (Log{"help: Downloading. This may take a moment.", "help: Still downloading."}));
+    EXPECT_EQ(workers.size(), 1u);
+    // Unpacking and swapping still count as the download.
+    workers.front()();
+    workers.pop_front();
+    scheduler.runPosted();
+    flow->install(release());
+    EXPECT_EQ(log.back(), "help: Still downloading.");
+    finishWork();
+    EXPECT_EQ(log.back(), "quit quietly");
+}
+
+TEST_F(UpdateFlowTest, EachFailedStepEndsInItsDialogAndTheProgramStaysOpen) {
+    const std::string checksum(AppUpdate::Text::checksumMismatch);
+    const std::string notStarted = "The new version could not be started, so Vantora stays open. ";
+    struct Case {
+        std::function<void(FakeUpdateService&)> breakIt;
+        std::string text;
+        std::string lastCall;
+    };
+    const std::vector<Case> cases{
+        {[&](FakeUpdateService& s) { s.downloadResult = {std::nullopt, checksum}; },
+         "The download did not finish. " + checksum, "download 9.9.9"},
+        {[](FakeUpdateService& s) { s.unpacked = std::unexpected(AppUpdate::InstallFailure{AppUpdate::InstallError::badSignature, ""}); },
+         "The download was fine but the unpacked application failed its code signature check. Nothing has been "
+         "changed.",
+         "unpack /tmp/vantora-update-1/Vantora.zip 9.9.9"},
+        {[](FakeUpdateService& s) { s.trialProblem = std::string(AppUpdate::Text::programFailed); },
+         notStarted + std::string(AppUpdate::Text::programFailed), "try /data/update-staging/9.9.9/Vantora.app"},
+        {[](FakeUpdateService& s) { s.replaced = {false, "The copy you have could not be moved aside."}; },
+         "The copy you have could not be moved aside.",
+         "replace " + bundle + " with /data/update-staging/9.9.9/Vantora.app"},
+        {[](FakeUpdateService& s) { s.relaunchProblem = std::string(AppUpdate::Text::programMissing); },
+         notStarted + std::string(AppUpdate::Text::programMissing), "relaunch " + bundle},
+    };
+    for (const Case& each : cases) {
+        log.clear();
+        *service = FakeUpdateService(log);
+        each.breakIt(*service);
+        flow->install(release());
+        finishWork();
+        EXPECT_EQ(from(each.lastCall), (Log{each.lastCall, "event: " + each.text, "plain: Update failed | " + each.text}));
+        EXPECT_FALSE(flow->downloading());
+    }
+}
+
+TEST_F(UpdateFlowTest, ResultsArrivingAfterTheFlowIsGoneAreDropped) {
+    flow->check();
+    flow.reset();
+    finishWork();
+    scheduler.advance(5);
+    EXPECT_EQ(log, Log{"check"});
+}
+
+TEST_F(UpdateFlowTest, NothingIsSaidOrShownOnceTheWindowIsGone) {
+    service->checkResult = offering();
+    flow->check();
+    windowOpen = false;
+    scheduler.advance(2);
+    finishWork();
+    EXPECT_EQ(log, Log{"check"});
+}
+
+}  // namespace
+}  // namespace vantora
