@@ -3,6 +3,8 @@
 #include "ProgramProcesses.h"
 #include "base/Identity.h"
 #include "base/Words.h"
+#include "shell/CrashLog.h"
+#include "shell/ShellTexts.h"
 #include "shell/UpdateTexts.h"
 #include "support/TestKeys.h"
 #include "update/Messages.h"
@@ -208,6 +210,9 @@ TEST_F(UpdateFlowProgramTest, AnInstalledCopyHearsTheOfferAndUpdateReplacesItAnd
     EXPECT_TRUE(heard(about)) << about;
     keys({"Down", "Return"});
     EXPECT_TRUE(heard(UpdateTexts::upToDate(C::appName) + " " + UpdateTexts::newestOne("9.9.9")));
+    // The old copy quit quietly and cleanly: no goodbye, and no crash notice from the new one.
+    EXPECT_EQ(count(std::string(ShellTexts::goodbye)), 0u);
+    EXPECT_EQ(count(CrashLog::notice(spoken)), 0u);
 }
 
 TEST_F(UpdateFlowProgramTest, ACopyOutsideTheApplicationsFoldersSaysItIsNotInstalledAndDownloadsNothing) {
