@@ -25,7 +25,8 @@ TEST(UpdateTestPrograms, TrustTheKeyOfTheTestsTrustedSeed) {
 // "vantora --check-updates" of the update tests' programs, against the local
 // feed: each program reads the feed the test names, trusts the server's
 // certificate and the test key, and judges the feed as the version it was
-// built as. Its report is the one this process makes of the same check.
+// built as; certificates are still checked. Its report is the one this
+// process makes of the same check.
 TEST(UpdateTestPrograms, CheckTheLocalFeedAsTheVersionTheyWereBuiltAs) {
     testing::UpdateUser user;
     ASSERT_EQ(user.problem(), "");
@@ -39,20 +40,23 @@ TEST(UpdateTestPrograms, CheckTheLocalFeedAsTheVersionTheyWereBuiltAs) {
         const char* what;
         std::string version;
         std::string feed;
+        bool trustsServer;
         bool verified;
         bool available;
     };
     const Case cases[] = {
-        {"2.1.0 is offered 9.9.9", "2.1.0", released, true, true},
-        {"9.9.9 is up to date", "9.9.9", released, true, false},
-        {"a feed signed by another key", "2.1.0", strangers, false, false},
+        {"2.1.0 is offered 9.9.9", "2.1.0", released, true, true, true},
+        {"9.9.9 is up to date", "9.9.9", released, true, true, false},
+        {"a feed signed by another key", "2.1.0", strangers, true, false, false},
+        {"a server whose certificate it was not given", "2.1.0", released, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         user.setFeed(c.feed);
+        user.setTrustsServer(c.trustsServer);
         const auto ended = user.runToEnd(testing::programOfVersion(c.version), {"--check-updates"});
         ASSERT_TRUE(ended.finished);
-        const AppUpdate::Feed feed{c.feed, {keyFor(trustedSeed)}, {user.server().caFile()}};
+        const AppUpdate::Feed feed{c.feed, {keyFor(trustedSeed)}, {c.trustsServer ? user.server().caFile() : ""}};
         const AppUpdate::CheckResult expected = AppUpdate::check(Words::of(Words::defaultProfile), c.version, feed);
         EXPECT_EQ(expected.info.has_value(), c.verified) << expected.message;
         EXPECT_EQ(expected.available, c.available);

@@ -124,7 +124,8 @@ QProcessEnvironment UpdateUser::environment() const {
     environment.insert("TMPDIR", QString::fromStdString(temporaryFolder()));
     environment.insert("ALSOFT_DRIVERS", "null");
     environment.insert("VANTORA_TEST_FEED", QString::fromStdString(feedURL));
-    environment.insert("VANTORA_TEST_CERTIFICATES", QString::fromStdString(https.caFile()));
+    environment.remove("VANTORA_TEST_CERTIFICATES");
+    if (trustsServer) environment.insert("VANTORA_TEST_CERTIFICATES", QString::fromStdString(https.caFile()));
     return environment;
 }
 

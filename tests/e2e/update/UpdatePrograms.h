@@ -63,6 +63,9 @@ public:
     void setFeed(const std::string& url) { feedURL = url; }
     const std::string& feed() const { return feedURL; }
     std::string releaseKeyFile() const;
+    // Whether the programs started from now on are told to trust the local
+    // server's certificate (they are at first).
+    void setTrustsServer(bool trusts) { trustsServer = trusts; }
 
     // Starts a program as this user, with the given arguments.
     QProcess& start(const std::string& program, const QStringList& arguments = {});
@@ -84,6 +87,7 @@ private:
     LocalHttpsServer https;
     PrivateSpeechDispatcher voice;
     std::string feedURL;
+    bool trustsServer = true;
     std::vector<std::unique_ptr<QProcess>> started;
 };
 
