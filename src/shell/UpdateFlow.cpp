@@ -78,8 +78,9 @@ void UpdateFlow::checked(const AppUpdate::AutoCheckResult& result) {
 }
 
 void UpdateFlow::offer(const AppUpdate::Info& info) {
-    sayBeforeAlert(UpdateTexts::hasUpdate(C::appName) + " " + UpdateTexts::versionAvailable(info.version, C::appVersion) +
-                   " " + std::string(UpdateTexts::chooseUpdateSpoken));
+    sayBeforeAlert(UpdateTexts::hasUpdate(C::appName) + " " +
+                   UpdateTexts::versionAvailable(info.version, C::appVersion) + " " +
+                   std::string(UpdateTexts::chooseUpdateSpoken));
     UpdatePanel::Question question;
     question.newVersion = info.version;
     question.notes = info.notes;
@@ -144,9 +145,10 @@ void UpdateFlow::downloaded(const AppUpdate::DownloadResult& result, const AppUp
                   [this, bundle](const std::optional<std::string>& problem) { installed(problem, bundle); });
 }
 
+// Until the new copy has been started the install still counts as running.
 void UpdateFlow::installed(const std::optional<std::string>& problem, const std::string& bundle) {
-    fetching = false;
     if (problem) {
+        fetching = false;
         fail(*problem);
         return;
     }
@@ -159,6 +161,7 @@ void UpdateFlow::installed(const std::optional<std::string>& problem, const std:
 // started leaves this one running.
 void UpdateFlow::relaunchAndQuit(const std::string& bundle) {
     if (auto problem = service->relaunch(bundle)) {
+        fetching = false;
         fail(UpdateTexts::notStarted(C::appName) + *problem);
         return;
     }

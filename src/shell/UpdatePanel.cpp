@@ -63,6 +63,9 @@ std::unique_ptr<QDialog> makeDialog(std::string_view title, const std::string& m
     auto* message = new QLabel(QString::fromStdString(messageText), dialog.get());
     message->setWordWrap(true);
     message->setObjectName("message");
+    QFont bold = message->font();
+    bold.setBold(true);
+    message->setFont(bold);
     layout->addWidget(message);
     TabbingTextView* view = makeTextBox(body, boxSize.width(), boxSize.height(), dialog.get());
     layout->addWidget(view);

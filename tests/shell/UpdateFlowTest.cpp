@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vantora {
@@ -57,6 +59,31 @@ private:
     Log* log;
 };
 
+// Its check waits until the test lets it go.
+class BlockingService final : public UpdateService {
+public:
+    BlockingService(Log& log, std::shared_future<void> released) : fake(log), released(std::move(released)) {}
+    FakeUpdateService fake;
+    std::shared_future<void> released;
+
+    AutoCheckResult autoCheck() override {
+        released.wait();
+        return fake.autoCheck();
+    }
+    AppUpdate::DownloadResult download(const Info& info) override { return fake.download(info); }
+    std::expected<std::string, AppUpdate::InstallFailure> unpack(const std::string& zip,
+                                                                 const std::string& version) override {
+        return fake.unpack(zip, version);
+    }
+    std::optional<std::string> startProblem(const std::string& path) override { return fake.startProblem(path); }
+    AppUpdate::ReplaceResult replace(const std::string& target, const std::string& source) override {
+        return fake.replace(target, source);
+    }
+    std::optional<std::string> relaunch(const std::string& path) override { return fake.relaunch(path); }
+    bool isInstalledCopy() override { return fake.isInstalledCopy(); }
+    std::string bundlePath() override { return fake.bundlePath(); }
+};
+
 Info release(std::string notes = "Faster quiz.") {
     Info info;
     info.version = "9.9.9";
@@ -78,9 +105,12 @@ class UpdateFlowTest : public ::testing::Test {
 protected:
     UpdateFlowTest() { makeFlow(); }
 
-    void makeFlow() {
+    // By default the workers' jobs wait until the test runs them.
+    void makeFlow(std::function<void(std::function<void()>)> inBackground = {},
+                  std::shared_ptr<UpdateService> other = nullptr) {
+        if (!inBackground) inBackground = [this](std::function<void()> work) { workers.push_back(std::move(work)); };
         flow = std::make_unique<UpdateFlow>(
-            scheduler, service, Words::of(Words::Profile::mac),
+            scheduler, other ? other : service, Words::of(Words::Profile::mac),
             UpdateFlow::Hooks{
                 .hasWindow = [this] { return windowOpen; },
                 .voiceOverMode = [this] { return voiceOver; },
@@ -103,9 +133,10 @@ protected:
                 .sayAndWait =
                     [this](const std::string& text, double upTo, std::function<void()> then) {
                         log.push_back("wait " + std::to_string(static_cast<int>(upTo)) + "s: " + text);
-                        then();
+                        if (sayAndWaitHeld) heldThen = std::move(then);
+                        else then();
                     },
-                .inBackground = [this](std::function<void()> work) { workers.push_back(std::move(work)); },
+                .inBackground = std::move(inBackground),
                 .quitQuietly = [this] { log.push_back("quit quietly"); },
             });
     }
@@ -134,6 +165,8 @@ protected:
     bool windowOpen = true;
     bool voiceOver = false;
     UpdateAnswer answer = UpdateAnswer::update;
+    bool sayAndWaitHeld = false;
+    std::function<void()> heldThen;
     std::unique_ptr<UpdateFlow> flow;
 };
 
@@ -147,10 +180,10 @@ TEST_F(UpdateFlowTest, ASecondCheckSaysStillCheckingAndTheWaitIsToldOnceAfterASe
     EXPECT_EQ(log, (Log{"help: Still checking.", "help: Checking for a new version."}));
     finishWork();
     EXPECT_FALSE(flow->checking());
-    EXPECT_EQ(from("check"), (Log{"check", "event: Hey, Vantora is up to date. You have version 2.1.0, which is the "
-                                           "newest one.",
-                                  "ask: Hey, Vantora is up to date.\n\nYou have version 2.1.0, which is the newest one.",
-                                  "focus list"}));
+    EXPECT_EQ(from("check"),
+              (Log{"check", "event: Hey, Vantora is up to date. You have version 2.1.0, which is the newest one.",
+                   "ask: Hey, Vantora is up to date.\n\nYou have version 2.1.0, which is the newest one.",
+                   "focus list"}));
 
     // A check that answers within the second is not announced.
     log.clear();
@@ -230,7 +263,6 @@ TEST_F(UpdateFlowTest, AnAcceptedUpdateIsDownloadedTriedSwappedInAndStartedAsThi
                    "unpack /tmp/vantora-update-1/Vantora.zip 9.9.9", "try /data/update-staging/9.9.9/Vantora.app",
                    "replace " + bundle + " with /data/update-staging/9.9.9/Vantora.app",
                    "wait 4s: Installing. Vantora will close.", "relaunch " + bundle, "quit quietly"}));
-    EXPECT_FALSE(flow->downloading());
 }
 
 TEST_F(UpdateFlowTest, ASecondInstallWhileOneRunsSaysStillDownloading) {
@@ -244,7 +276,12 @@ TEST_F(UpdateFlowTest, ASecondInstallWhileOneRunsSaysStillDownloading) {
     scheduler.runPosted();
     flow->install(release());
     EXPECT_EQ(log.back(), "help: Still downloading.");
+    // So does the wait before the new copy starts.
+    sayAndWaitHeld = true;
     finishWork();
+    flow->install(release());
+    EXPECT_EQ(log.back(), "help: Still downloading.");
+    heldThen();
     EXPECT_EQ(log.back(), "quit quietly");
 }
 
@@ -259,7 +296,9 @@ TEST_F(UpdateFlowTest, EachFailedStepEndsInItsDialogAndTheProgramStaysOpen) {
     const std::vector<Case> cases{
         {[&](FakeUpdateService& s) { s.downloadResult = {std::nullopt, checksum}; },
          "The download did not finish. " + checksum, "download 9.9.9"},
-        {[](FakeUpdateService& s) { s.unpacked = std::unexpected(AppUpdate::InstallFailure{AppUpdate::InstallError::badSignature, ""}); },
+        {[](FakeUpdateService& s) {
+             s.unpacked = std::unexpected(AppUpdate::InstallFailure{AppUpdate::InstallError::badSignature, ""});
+         },
          "The download was fine but the unpacked application failed its code signature check. Nothing has been "
          "changed.",
          "unpack /tmp/vantora-update-1/Vantora.zip 9.9.9"},
@@ -277,7 +316,8 @@ TEST_F(UpdateFlowTest, EachFailedStepEndsInItsDialogAndTheProgramStaysOpen) {
         each.breakIt(*service);
         flow->install(release());
         finishWork();
-        EXPECT_EQ(from(each.lastCall), (Log{each.lastCall, "event: " + each.text, "plain: Update failed | " + each.text}));
+        EXPECT_EQ(from(each.lastCall),
+                  (Log{each.lastCall, "event: " + each.text, "plain: Update failed | " + each.text}));
         EXPECT_FALSE(flow->downloading());
     }
 }
@@ -287,6 +327,32 @@ TEST_F(UpdateFlowTest, ResultsArrivingAfterTheFlowIsGoneAreDropped) {
     flow.reset();
     finishWork();
     scheduler.advance(5);
+    EXPECT_EQ(log, Log{"check"});
+}
+
+// A blocking check on a thread of its own: its result reaches the main
+// thread through the scheduler, or nowhere once the flow is gone.
+TEST_F(UpdateFlowTest, AWorkerThreadHandsItsResultBackOnlyWhileTheFlowExists) {
+    std::vector<std::thread> threads;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    auto blocking = std::make_shared<BlockingService>(log, released);
+    makeFlow([&threads](std::function<void()> work) { threads.emplace_back(std::move(work)); }, blocking);
+    flow->check();
+    release.set_value();
+    for (std::thread& thread : threads) thread.join();
+    scheduler.runPosted();
+    EXPECT_EQ(log.back(), "focus list");
+
+    threads.clear();
+    log.clear();
+    std::promise<void> later;
+    blocking->released = later.get_future().share();
+    flow->check();
+    flow.reset();
+    later.set_value();
+    for (std::thread& thread : threads) thread.join();
+    scheduler.runPosted();
     EXPECT_EQ(log, Log{"check"});
 }
 

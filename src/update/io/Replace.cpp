@@ -93,7 +93,8 @@ std::string relaunchCommand(const std::string& bundle, pid_t waitFor) {
 
 namespace {
 
-// Starts a program with its streams on the null device; the error number
+// Starts a program with its streams on the null device and no other open
+// files; the error number
 // when it could not be started.
 std::expected<pid_t, int> spawnQuietly(const std::string& path, std::vector<std::string> arguments,
                                        bool ownSession) {
@@ -102,6 +103,8 @@ std::expected<pid_t, int> spawnQuietly(const std::string& path, std::vector<std:
     for (int stream = 0; stream <= 2; ++stream) {
         posix_spawn_file_actions_addopen(&actions, stream, "/dev/null", stream == 0 ? O_RDONLY : O_WRONLY, 0);
     }
+    // Nothing this copy has open (its sockets, its files) passes on.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     if (ownSession) posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);

@@ -328,6 +328,13 @@ TEST(Relaunch, TriesTheNewProgramAndSaysWhyItWouldNotStart) {
         EXPECT_EQ(startProblem(bundle, std::chrono::milliseconds(3000)), each.problem) << each.script;
     }
 
+    // The trial run gets none of this process's open files.
+    const int open = dup(1);
+    const std::string sealed =
+        bundleRunning(scratch.path() + "/sealed", "[ ! -e /proc/$$/fd/" + std::to_string(open) + " ]");
+    EXPECT_EQ(startProblem(sealed, std::chrono::milliseconds(3000)), std::nullopt);
+    close(open);
+
     const std::string missing = bundleRunning(scratch.path() + "/missing", "exit 0");
     fs::remove(missing + "/vantora");
     EXPECT_EQ(startProblem(missing), std::string(Text::programMissing));
