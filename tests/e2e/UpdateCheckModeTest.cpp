@@ -28,7 +28,7 @@ TEST(UpdateTestPrograms, TrustTheKeyOfTheTestsTrustedSeed) {
 // built as; certificates are still checked. Its report is the one this
 // process makes of the same check.
 TEST(UpdateTestPrograms, CheckTheLocalFeedAsTheVersionTheyWereBuiltAs) {
-    testing::UpdateUser user;
+    testing::UpdateUser user(testing::UpdateUser::Needs::commandLine);
     ASSERT_EQ(user.problem(), "");
     ASSERT_EQ(user.publish("9.9.9"), "");
     const std::string released = user.feed();

@@ -69,7 +69,8 @@ std::vector<pid_t> processesUnder(const std::string& folder) {
     return found;
 }
 
-UpdateUser::UpdateUser() {
+UpdateUser::UpdateUser(Needs needs) {
+    if (needs == Needs::window) voice.emplace();
     for (const std::string& folder : {home(), temporaryFolder(), root() + "/run", supportFolder()}) {
         fs::create_directories(folder);
     }
@@ -82,9 +83,10 @@ UpdateUser::UpdateUser() {
 UpdateUser::~UpdateUser() { killAll(); }
 
 std::string UpdateUser::problem() const {
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) return "needs a display (./test runs under xvfb-run)";
     if (!https.running()) return "the local HTTPS server did not start";
-    if (!voice.started()) return voice.problem();
+    if (!voice) return {};
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) return "needs a display (./test runs under xvfb-run)";
+    if (!voice->started()) return voice->problem();
     return {};
 }
 

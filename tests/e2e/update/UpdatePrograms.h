@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -30,12 +31,13 @@ std::vector<pid_t> processesUnder(const std::string& folder);
 
 // A user of their own for each test: a home, a runtime folder (the one-copy
 // socket), a temporary folder (downloads), a local HTTPS server for the feed
-// and the archive, and a private speech-dispatcher that hears the program.
-// Every process started under the scratch folder is killed at the end, also
-// after a failure.
+// and the archive, and, for the window, a display and a private
+// speech-dispatcher that hears the program. Every process started under the
+// scratch folder is killed at the end, also after a failure.
 class UpdateUser {
 public:
-    UpdateUser();
+    enum class Needs { commandLine, window };
+    explicit UpdateUser(Needs needs = Needs::window);
     ~UpdateUser();
     UpdateUser(const UpdateUser&) = delete;
     UpdateUser& operator=(const UpdateUser&) = delete;
@@ -51,7 +53,8 @@ public:
     const std::string& root() const { return scratch.path(); }
 
     LocalHttpsServer& server() { return https; }
-    PrivateSpeechDispatcher& speech() { return voice; }
+    // The window's listener; only with Needs::window.
+    PrivateSpeechDispatcher& speech() { return *voice; }
 
     // Makes a signed release of version from the program of that version,
     // served at archiveURL(version), with its feed beside it; empty on
@@ -85,7 +88,7 @@ private:
 
     ScratchFolder scratch;
     LocalHttpsServer https;
-    PrivateSpeechDispatcher voice;
+    std::optional<PrivateSpeechDispatcher> voice;
     std::string feedURL;
     bool trustsServer = true;
     std::vector<std::unique_ptr<QProcess>> started;
