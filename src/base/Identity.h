@@ -3,18 +3,26 @@
 #include <string>
 #include <string_view>
 
-// Who the program is: its name, version, support address, bundle identifier
-// update feed and web site. The last four are build settings.
+// Who the program is: its name, version, support address, bundle identifier,
+// web site and where its updates come from. All but the name are build
+// settings, set at link time: Identity.cpp and UpdateSource.cpp are units of
+// their own so that the update tests' programs can stand in their own.
 namespace vantora::C {
 
 inline constexpr std::string_view appName = "Vantora";
-inline constexpr std::string_view appVersion = "2.1.0";
+// The project's version.
+extern const std::string_view appVersion;
 std::string supportEmail();
 std::string bundleID();
 // The name of this platform's signed feed, both on the update host and as the
 // release tool writes it; a Linux program never reads another platform's feed.
 inline constexpr std::string_view feedFileName = "vantora-linux.json";
-std::string updateFeed();
 std::string webSiteName();
+
+// The signed feed's address on the publisher's update host (UpdateSource.cpp).
+std::string updateFeed();
+// A file of the certificates trusted for the update host, or empty for the
+// system's store, which the program always uses (UpdateSource.cpp).
+std::string updateCertificates();
 
 }  // namespace vantora::C

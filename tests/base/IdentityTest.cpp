@@ -10,5 +10,10 @@ TEST(Identity, UpdateFeedIsHttpsWithTheFixedPath) {
     EXPECT_TRUE(C::updateFeed().ends_with("/updates/vantora-linux.json"));
 }
 
+// Only the update tests' own programs trust another certificate.
+TEST(Identity, TheProgramTrustsTheSystemsCertificatesForUpdates) {
+    EXPECT_TRUE(C::updateCertificates().empty());
+}
+
 }  // namespace
 }  // namespace vantora

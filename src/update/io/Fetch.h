@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Identity.h"
+
 #include <chrono>
 #include <cstddef>
 #include <expected>
@@ -22,11 +24,12 @@ struct FetchError {
 };
 
 // How a request reaches the server. The program always uses the defaults:
-// the system's certificate store, the 40-second overall wait and no hook.
+// the certificates of its identity (the system's store), the 40-second
+// overall wait and no hook.
 // Tests trust their own throwaway certificate, shorten the wait and stand in
 // a name lookup that hangs; certificate and host name checks stay on either way.
 struct Transport {
-    std::string caFile;
+    std::string caFile = C::updateCertificates();
     std::chrono::milliseconds overallCap = timeout + std::chrono::seconds(10);
     // Runs on the transfer's thread as each name lookup starts.
     std::function<void()> beforeNameLookup = nullptr;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <netinet/in.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -31,6 +32,7 @@ LocalHttpsServer::LocalHttpsServer() {
     root_ = pattern;
     folder_ = root_ + "/www";
     caFile_ = root_ + "/cert.pem";
+    requestLog_ = root_ + "/requests.log";
     std::filesystem::create_directories(folder_);
     if (!makeCertificate(root_)) return;
 
@@ -42,7 +44,8 @@ LocalHttpsServer::LocalHttpsServer() {
     posix_spawn_file_actions_addclose(&actions, out[0]);
     const std::string script = VANTORA_HTTPS_SERVER;
     const std::string key = root_ + "/key.pem";
-    const char* arguments[] = {"/usr/bin/python3", script.c_str(), caFile_.c_str(), key.c_str(), folder_.c_str(), nullptr};
+    const char* arguments[] = {"/usr/bin/python3", script.c_str(),      caFile_.c_str(), key.c_str(),
+                               folder_.c_str(),    requestLog_.c_str(), nullptr};
     const int spawned = posix_spawn(&pid_, arguments[0], &actions, nullptr, const_cast<char**>(arguments), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
@@ -68,6 +71,13 @@ LocalHttpsServer::~LocalHttpsServer() {
 
 std::string LocalHttpsServer::url(const std::string& path) const {
     return "https://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+std::vector<std::string> LocalHttpsServer::requests() const {
+    std::vector<std::string> paths;
+    std::ifstream log(requestLog_);
+    for (std::string line; std::getline(log, line);) paths.push_back(line);
+    return paths;
 }
 
 int LocalHttpsServer::closedPort() {

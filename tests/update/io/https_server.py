@@ -1,7 +1,8 @@
 """A small HTTPS server on 127.0.0.1 for the update tests.
 
-Usage: https_server.py CERT KEY FOLDER
-Prints the port it listens on, then serves FOLDER plus a few special paths:
+Usage: https_server.py CERT KEY FOLDER [LOG]
+Prints the port it listens on, then serves FOLDER plus a few special paths,
+writing the path of each request to LOG, one a line, as it arrives:
   /status/N   answers with status N and no body
   /stall      promises a large body and sends one byte every 0.2 s
   /endless    streams without a length until the client hangs up
@@ -20,6 +21,9 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         pass
 
     def do_GET(self):
+        if self.server.request_log:
+            with open(self.server.request_log, "a") as log:
+                log.write(self.path + "\n")
         if self.path.startswith("/status/"):
             self.send_response(int(self.path.split("/")[2]))
             self.send_header("Content-Length", "0")
@@ -57,6 +61,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 def main():
     cert, key, folder = sys.argv[1:4]
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), partial(Handler, directory=folder))
+    server.request_log = sys.argv[4] if len(sys.argv) > 4 else None
     server.daemon_threads = True
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(cert, key)

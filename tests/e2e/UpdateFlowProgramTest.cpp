@@ -1,0 +1,281 @@
+#include "update/UpdatePrograms.h"
+
+#include "ProgramProcesses.h"
+#include "base/Identity.h"
+#include "base/Words.h"
+#include "shell/CrashLog.h"
+#include "shell/ShellTexts.h"
+#include "shell/UpdateTexts.h"
+#include "support/TestKeys.h"
+#include "update/Messages.h"
+#include "update/io/BundleSignature.h"
+#include "update/io/Download.h"
+#include "wording/SayEntries.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace vantora {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::accessibleTree;
+using testing::run;
+using testing::waitFor;
+
+// The running program speaks with the default words of this platform.
+const Words& spoken = Words::of(Words::defaultProfile);
+
+const std::string mainMenuLine = "Vantora. Main menu. Browse by region. 1 of 8.";
+
+// Liveness bounds: a loaded two-core machine, sanitizers, a 20 MB archive.
+constexpr int startBound = 60000;
+constexpr int stepBound = 30000;
+constexpr int installBound = 90000;
+
+std::string readWhole(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+bool holdsADownload(const std::string& folder) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename().string().starts_with(AppUpdate::downloadFolderPrefix)) return true;
+    }
+    return false;
+}
+
+std::string offerLine(const std::string& newVersion, const std::string& current) {
+    return UpdateTexts::hasUpdate(C::appName) + " " + UpdateTexts::versionAvailable(newVersion, current) + " " +
+           std::string(UpdateTexts::chooseUpdateSpoken);
+}
+
+// The real program offered 9.9.9 by the local feed: heard through the
+// private speech-dispatcher, driven by xdotool, its dialogs read by a real
+// AT-SPI client. Each test is a user of its own (home, runtime folder,
+// support folder, temporary folder), and every process it starts is killed
+// at its end.
+class UpdateFlowProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(user.problem(), "");
+        ASSERT_EQ(user.publish("9.9.9"), "");
+    }
+
+    std::string installedBundle() {
+        const std::string bundle = testing::makeBundle(user.applications(), testing::programOfVersion("2.1.0"), false);
+        EXPECT_FALSE(bundle.empty());
+        return bundle;
+    }
+
+    std::vector<std::string> said() { return user.speech().saidTexts(); }
+    std::size_t count(const std::string& text) {
+        const auto lines = said();
+        return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), text));
+    }
+    std::size_t indexOf(const std::string& text) {
+        const auto lines = said();
+        return static_cast<std::size_t>(std::find(lines.begin(), lines.end(), text) - lines.begin());
+    }
+    bool heard(const std::string& text, int milliseconds = stepBound) {
+        return waitFor([&] { return count(text) > 0; }, milliseconds);
+    }
+    std::size_t countContaining(const std::string& part) {
+        const auto lines = said();
+        return static_cast<std::size_t>(std::count_if(
+            lines.begin(), lines.end(), [&](const std::string& line) { return line.find(part) != std::string::npos; }));
+    }
+    // Presses the keys, then waits until a new line holding part is heard.
+    bool keysThenHear(const QStringList& names, const std::string& part) {
+        const std::size_t before = countContaining(part);
+        keys(names);
+        return waitFor([&] { return countContaining(part) > before; }, stepBound);
+    }
+    void keys(const QStringList& names) { run("xdotool", QStringList{"key", "--delay", "150"} + names); }
+
+    std::vector<std::string> windowsOf(qint64 pid) {
+        const std::string found = run("xdotool", {"search", "--all", "--onlyvisible", "--pid", QString::number(pid),
+                                                  "--name", "."});
+        std::vector<std::string> windows;
+        for (std::size_t start = 0; start < found.size();) {
+            const std::size_t end = std::min(found.find('\n', start), found.size());
+            if (end > start) windows.push_back(found.substr(start, end - start));
+            start = end + 1;
+        }
+        return windows;
+    }
+
+    // Starts the program of the bundle, waits for its main menu and gives
+    // its window the keyboard.
+    QProcess& startAndFocus(const std::string& bundle) {
+        const std::size_t before = count(mainMenuLine);
+        QProcess& program = user.start(bundle + "/vantora");
+        EXPECT_TRUE(waitFor([&] { return count(mainMenuLine) > before; }, startBound)) << bundle;
+        focusMainWindow(program.processId());
+        return program;
+    }
+    void focusMainWindow(qint64 pid) {
+        EXPECT_TRUE(waitFor([&] { return !windowsOf(pid).empty(); }, stepBound));
+        const auto windows = windowsOf(pid);
+        ASSERT_FALSE(windows.empty());
+        mainWindow = windows.front();
+        run("xdotool", {"windowfocus", "--sync", QString::fromStdString(mainWindow)});
+    }
+
+    // Help, then its last row, "Check for updates", then Return.
+    void askForACheck() {
+        ASSERT_TRUE(keysThenHear({"F1"}, "Help and about"));
+        ASSERT_TRUE(keysThenHear({"End"}, "Check for updates"));
+        keys({"Return"});
+    }
+
+    // The read-only "Message" text of a dialog holds the keyboard focus and
+    // begins with the text (the tree shows 80 characters of it).
+    bool dialogShows(const std::string& text) {
+        const std::string start = text.substr(0, 80);
+        return waitFor(
+            [&] {
+                const auto tree = accessibleTree();
+                return std::any_of(tree.begin(), tree.end(), [&](const std::string& line) {
+                    return line.find("|text|" + std::string(UpdateTexts::messageName) + "|" + start) !=
+                               std::string::npos &&
+                           line.find("focused") != std::string::npos;
+                });
+            },
+            stepBound);
+    }
+
+    // Return in the dialog's Message text presses its default button.
+    void pressDefaultButton(qint64 pid) {
+        const auto windows = windowsOf(pid);
+        const auto dialog = std::find_if(windows.begin(), windows.end(), [&](const auto& w) { return w != mainWindow; });
+        ASSERT_NE(dialog, windows.end());
+        run("xdotool", {"windowfocus", "--sync", QString::fromStdString(*dialog)});
+        keys({"Return"});
+    }
+
+    // The path the local server logs for one of its addresses.
+    std::string pathOf(const std::string& url) { return url.substr(user.server().url("").size()); }
+    bool stillRunning(QProcess& program) { return !program.waitForFinished(2000); }
+
+    testing::UpdateUser user;
+    std::string mainWindow;
+};
+
+TEST_F(UpdateFlowProgramTest, AnInstalledCopyHearsTheOfferAndUpdateReplacesItAndStartsTheNewVersion) {
+    const std::string bundle = installedBundle();
+    QProcess& old = startAndFocus(bundle);
+    const std::string offer = offerLine("9.9.9", "2.1.0");
+    askForACheck();
+    ASSERT_TRUE(heard(offer)) << offer;
+    ASSERT_TRUE(dialogShows(UpdateTexts::hasUpdate(C::appName)));
+    pressDefaultButton(old.processId());
+
+    const std::string installing = UpdateTexts::installing(C::appName);
+    ASSERT_TRUE(heard(std::string(UpdateTexts::downloading)));
+    ASSERT_TRUE(heard(installing, installBound));
+    ASSERT_TRUE(old.waitForFinished(stepBound));
+    EXPECT_EQ(old.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(old.exitCode(), 0);
+    EXPECT_LT(indexOf(offer), indexOf(std::string(UpdateTexts::downloading)));
+    EXPECT_LT(indexOf(std::string(UpdateTexts::downloading)), indexOf(installing));
+
+    // The installed folder now holds the signed 9.9.9, which starts by itself.
+    const std::string installedProgram = bundle + "/vantora";
+    EXPECT_EQ(readWhole(installedProgram), readWhole(user.root() + "/release-9.9.9/Vantora.app/vantora"));
+    EXPECT_TRUE(AppUpdate::BundleSignature::verify(bundle, {AppUpdate::testing::keyFor(AppUpdate::testing::trustedSeed)}));
+    ASSERT_TRUE(waitFor([&] { return count(mainMenuLine) == 2; }, startBound));
+    std::vector<pid_t> running;
+    ASSERT_TRUE(waitFor([&] {
+        running = testing::processesUnder(bundle);
+        return running.size() == 1;
+    }, stepBound));
+    EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(running.front()) + "/exe").string(), installedProgram);
+
+    // It says it is 9.9.9, and a check finds it up to date.
+    focusMainWindow(running.front());
+    std::string about = Say::about();
+    const std::string built = "version " + std::string(C::appVersion);
+    about.replace(about.find(built), built.size(), "version 9.9.9");
+    ASSERT_TRUE(keysThenHear({"F1"}, "Help and about"));
+    ASSERT_TRUE(keysThenHear({"End", "Up"}, "About this app"));
+    keys({"Return"});
+    EXPECT_TRUE(heard(about)) << about;
+    keys({"Down", "Return"});
+    EXPECT_TRUE(heard(UpdateTexts::upToDate(C::appName) + " " + UpdateTexts::newestOne("9.9.9")));
+    // The old copy quit quietly and cleanly: no goodbye, and no crash notice from the new one.
+    EXPECT_EQ(count(std::string(ShellTexts::goodbye)), 0u);
+    EXPECT_EQ(count(CrashLog::notice(spoken)), 0u);
+}
+
+TEST_F(UpdateFlowProgramTest, ACopyOutsideTheApplicationsFoldersSaysItIsNotInstalledAndDownloadsNothing) {
+    const std::string bundle = testing::makeBundle(user.home() + "/Downloads", testing::programOfVersion("2.1.0"), false);
+    QProcess& program = startAndFocus(bundle);
+    askForACheck();
+    ASSERT_TRUE(heard(offerLine("9.9.9", "2.1.0")));
+    ASSERT_TRUE(dialogShows(UpdateTexts::hasUpdate(C::appName)));
+    pressDefaultButton(program.processId());
+
+    const std::string notInstalled = AppUpdate::Text::notInstalledCopy(spoken, "9.9.9", C::webSiteName());
+    ASSERT_TRUE(heard(notInstalled)) << notInstalled;
+    EXPECT_TRUE(dialogShows(notInstalled));
+    EXPECT_TRUE(stillRunning(program));
+    const auto requests = user.server().requests();
+    EXPECT_EQ(requests, std::vector<std::string>{pathOf(user.feed())});
+    EXPECT_FALSE(holdsADownload(user.temporaryFolder()));
+    EXPECT_EQ(count(std::string(UpdateTexts::downloading)), 0u);
+}
+
+TEST_F(UpdateFlowProgramTest, ATamperedArchiveEndsInTheUnfinishedDownloadDialogAndLeavesTheInstalledCopy) {
+    const std::string archive = user.server().folder() + "/Vantora-9.9.9.zip";
+    std::string bytes = readWhole(archive);
+    ASSERT_FALSE(bytes.empty());
+    bytes[bytes.size() / 2] ^= 0x01;
+    std::ofstream(archive, std::ios::binary | std::ios::trunc) << bytes;
+
+    const std::string bundle = installedBundle();
+    const std::string before = readWhole(bundle + "/vantora");
+    QProcess& program = startAndFocus(bundle);
+    askForACheck();
+    ASSERT_TRUE(heard(offerLine("9.9.9", "2.1.0")));
+    ASSERT_TRUE(dialogShows(UpdateTexts::hasUpdate(C::appName)));
+    pressDefaultButton(program.processId());
+
+    const std::string unfinished = std::string(UpdateTexts::downloadUnfinished) + std::string(AppUpdate::Text::checksumMismatch);
+    ASSERT_TRUE(heard(unfinished, installBound)) << unfinished;
+    EXPECT_TRUE(dialogShows(unfinished));
+    EXPECT_LT(indexOf(std::string(UpdateTexts::downloading)), indexOf(unfinished));
+    const auto requests = user.server().requests();
+    EXPECT_EQ(requests, (std::vector<std::string>{pathOf(user.feed()), pathOf(user.archiveURL("9.9.9"))}));
+    EXPECT_TRUE(stillRunning(program));
+    EXPECT_EQ(readWhole(bundle + "/vantora"), before);
+    EXPECT_FALSE(fs::exists(bundle + ".replace"));
+    EXPECT_FALSE(fs::exists(user.supportFolder() + "/update-staging"));
+    EXPECT_FALSE(holdsADownload(user.temporaryFolder()));
+}
+
+TEST_F(UpdateFlowProgramTest, ASecondCheckWhileOneRunsSaysStillChecking) {
+    // A feed that trickles a byte every 0.2 seconds keeps the first check running.
+    user.setFeed(user.server().url("/stall"));
+    const std::string bundle = installedBundle();
+    QProcess& program = startAndFocus(bundle);
+    askForACheck();
+    ASSERT_TRUE(heard(std::string(UpdateTexts::checking)));
+    keys({"Return"});
+    ASSERT_TRUE(heard(std::string(UpdateTexts::stillChecking)));
+    EXPECT_LT(indexOf(std::string(UpdateTexts::checking)), indexOf(std::string(UpdateTexts::stillChecking)));
+    EXPECT_EQ(count(std::string(UpdateTexts::checking)), 1u);
+    const auto requests = user.server().requests();
+    EXPECT_EQ(requests, std::vector<std::string>{"/stall"});
+    EXPECT_TRUE(stillRunning(program));
+}
+
+}  // namespace
+}  // namespace vantora
