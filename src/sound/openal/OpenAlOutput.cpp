@@ -1,5 +1,7 @@
 #include "sound/openal/OpenAlOutput.h"
 
+#include "sound/openal/LoopbackRender.h"
+
 #include <AL/alext.h>
 #include <algorithm>
 
@@ -153,12 +155,8 @@ float OpenAlOutput::gainOf(PlayerId player) const {
 }
 
 std::vector<float> OpenAlOutput::render(std::size_t frames) {
-    std::vector<float> samples(frames * 2, 0.0f);
-    if (kind != Device::loopback || device == nullptr || frames == 0) return samples;
-    const auto renderSamples =
-        reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(device, "alcRenderSamplesSOFT"));
-    if (renderSamples != nullptr) renderSamples(device, samples.data(), static_cast<ALCsizei>(frames));
-    return samples;
+    if (kind != Device::loopback) return std::vector<float>(frames * 2, 0.0f);
+    return renderLoopback(device, frames);
 }
 
 }  // namespace vantora

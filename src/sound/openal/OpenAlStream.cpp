@@ -1,5 +1,7 @@
 #include "sound/openal/OpenAlStream.h"
 
+#include "sound/openal/LoopbackRender.h"
+
 #include <AL/alext.h>
 #include <algorithm>
 
@@ -135,13 +137,9 @@ bool OpenAlStream::playing() {
 }
 
 std::vector<float> OpenAlStream::render(std::size_t frames) {
-    std::vector<float> samples(frames * 2, 0.0f);
     std::lock_guard guard(deviceLock);
-    if (kind != Device::loopback || device == nullptr || frames == 0) return samples;
-    const auto renderSamples =
-        reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(device, "alcRenderSamplesSOFT"));
-    if (renderSamples != nullptr) renderSamples(device, samples.data(), static_cast<ALCsizei>(frames));
-    return samples;
+    if (kind != Device::loopback) return std::vector<float>(frames * 2, 0.0f);
+    return renderLoopback(device, frames);
 }
 
 }  // namespace vantora
