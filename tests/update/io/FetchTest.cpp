@@ -12,6 +12,8 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <thread>
 
 namespace vantora::AppUpdate {
 namespace {
@@ -132,10 +134,29 @@ class HangingLookup {
     bool released = false;
 };
 
+int threadCount() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+    }
+    return 0;
+}
+
+// The abandoned transfer owns its TLS state until its thread ends; waiting
+// for that keeps the leak check from seeing a transfer still under way.
+void waitForThreadsBackTo(int count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (threadCount() > count && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 // libcurl waits for its name lookup whatever its own time-outs say; the check
 // must still return at its cap, and the transfer it left behind finishes on
 // its own once the lookup answers.
 TEST(FetchCap, HoldsWhileANameLookupHangs) {
+    const int threadsBefore = threadCount();
     const auto lookup = std::make_shared<HangingLookup>();
     Transport transport{{}, std::chrono::milliseconds(300), [lookup] { lookup->hang(); }};
     const auto started = std::chrono::steady_clock::now();
@@ -146,6 +167,8 @@ TEST(FetchCap, HoldsWhileANameLookupHangs) {
     EXPECT_TRUE(entered);
     EXPECT_EQ(result.message, Text::unreachable);
     EXPECT_LT(waited, std::chrono::seconds(20));
+    waitForThreadsBackTo(threadsBefore);
+    EXPECT_EQ(threadCount(), threadsBefore);
 
     // Once the lookup answers, a fresh fetch with the same cap still works.
     transport.beforeNameLookup = nullptr;
