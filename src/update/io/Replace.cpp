@@ -94,8 +94,7 @@ std::string relaunchCommand(const std::string& bundle, pid_t waitFor) {
 namespace {
 
 // Starts a program with its streams on the null device and no other open
-// files; the error number
-// when it could not be started.
+// files; the error number when it could not be started.
 std::expected<pid_t, int> spawnQuietly(const std::string& path, std::vector<std::string> arguments,
                                        bool ownSession) {
     posix_spawn_file_actions_t actions;

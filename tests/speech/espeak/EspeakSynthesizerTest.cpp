@@ -2,8 +2,8 @@
 
 #include "LoopbackEar.h"
 #include "base/qt/QtScheduler.h"
+#include "support/qt/CoreApplication.h"
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -20,14 +20,6 @@ using testing::LoopbackEar;
 using Texts = std::vector<std::string>;
 
 const std::string longLine = "This sentence is long enough to keep the voice busy for a few seconds at least.";
-
-QCoreApplication& application() {
-    static int argc = 1;
-    static char name[] = "espeak_synthesizer_test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
 
 std::size_t threadCount() {
     const std::filesystem::path tasks = "/proc/self/task";
@@ -47,7 +39,7 @@ TEST(EspeakMappingTest, PitchMultipliersMapOntoTheEnginesRange) {
 class EspeakSynthesizerTest : public ::testing::Test {
 protected:
     EspeakSynthesizerTest() {
-        application();
+        testing::coreApplication();
         synth.onStarted = [this](UtteranceId id) { events.push_back("begin " + textOf[id]); };
         synth.onFinished = [this](UtteranceId id) { events.push_back("end " + textOf[id]); };
         synth.onCancelled = [this](UtteranceId id) { events.push_back("cancel " + textOf[id]); };

@@ -1,15 +1,16 @@
 #include "speech/FallbackRouter.h"
 
 #include "LoopbackEar.h"
+#include "PrivateDispatcherOptions.h"
 #include "PrivateSpeechDispatcher.h"
 #include "base/qt/QtScheduler.h"
+#include "support/qt/CoreApplication.h"
 #include "speech/Speaker.h"
 #include "speech/SpeechTexts.h"
 #include "speech/espeak/EspeakSynthesizer.h"
 #include "speech/spd/SpeechDispatcherSynthesizer.h"
 #include "support/FakeScreenReader.h"
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -26,14 +27,6 @@ using Texts = std::vector<std::string>;
 using Channel = Line::Channel;
 
 const std::string longLine = "This sentence is long enough to keep the voice busy for a few seconds at least.";
-
-QCoreApplication& application() {
-    static int argc = 1;
-    static char name[] = "fallback_with_service_test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
 
 // Passes everything on to a voice and notes the texts it was given and
 // which of them it finished.
@@ -79,20 +72,9 @@ enum class Trouble { stopped, killed, absent };
 class FallbackWithServiceTest : public ::testing::TestWithParam<Trouble> {
 protected:
     void SetUp() override {
-        application();
+        testing::coreApplication();
         ASSERT_TRUE(server.started()) << server.problem();
         router.onStarted = [this](UtteranceId) { ++starts; };
-    }
-
-    static SpeechDispatcherSynthesizer::Options options() {
-        SpeechDispatcherSynthesizer::Options chosen;
-        chosen.clientName = "vantora-test";
-        chosen.autospawn = false;
-        chosen.volume = -100;
-        chosen.callTimeout = 3.0;
-        chosen.silenceTimeout = 3.0;
-        chosen.perCharacter = 0.1;
-        return chosen;
     }
 
     static EspeakSynthesizer::Options loopback() {
@@ -117,7 +99,7 @@ protected:
 
     PrivateSpeechDispatcher server;
     QtScheduler scheduler;
-    SpeechDispatcherSynthesizer system{scheduler, options()};
+    SpeechDispatcherSynthesizer system{scheduler, testing::privateDispatcherOptions()};
     EspeakSynthesizer espeak{scheduler, loopback()};
     RecordingVoice own{espeak};
     FallbackRouter router{system, own, scheduler};

@@ -1,11 +1,12 @@
 #include "speech/spd/SpeechDispatcherSynthesizer.h"
 
+#include "PrivateDispatcherOptions.h"
 #include "PrivateSpeechDispatcher.h"
 #include "base/qt/QtScheduler.h"
+#include "support/qt/CoreApplication.h"
 #include "speech/Speaker.h"
 #include "support/FakeScreenReader.h"
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -23,14 +24,6 @@ using Channel = Line::Channel;
 constexpr double timerRounding = 0.001;
 
 const std::string longLine = "This sentence is long enough to keep the voice busy for a few seconds at least.";
-
-QCoreApplication& application() {
-    static int argc = 1;
-    static char name[] = "speech_dispatcher_test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
 
 TEST(DispatcherMappingTest, RateAndPitchMapOntoTheServiceRange) {
     const std::pair<float, int> rates[] = {{-100, -100}, {-50, -50}, {0, 0}, {60, 60}, {100, 100}, {250, 100}};
@@ -53,10 +46,10 @@ protected:
     };
 
     void SetUp() override {
-        application();
+        testing::coreApplication();
         // ./test installs speech-dispatcher: not starting it is a failure.
         ASSERT_TRUE(server.started()) << server.problem();
-        build(options());
+        build(testing::privateDispatcherOptions());
     }
 
     // A synthesizer with these options and a speaker on top, both recorded.
@@ -76,17 +69,6 @@ protected:
             note("cancel", id);
             cancelled(id);
         };
-    }
-
-    static SpeechDispatcherSynthesizer::Options options() {
-        SpeechDispatcherSynthesizer::Options chosen;
-        chosen.clientName = "vantora-test";
-        chosen.autospawn = false;
-        chosen.volume = -100;
-        chosen.callTimeout = 3.0;
-        chosen.silenceTimeout = 3.0;
-        chosen.perCharacter = 0.1;
-        return chosen;
     }
 
     // What speak() costs the main thread is measured in bench/speech.
@@ -213,7 +195,7 @@ protected:
     // Lets the synthesizer try to start the service with this command.
     void startWith(const std::string& command) {
         setenv("SPEECHD_CMD", command.c_str(), 1);
-        auto chosen = options();
+        auto chosen = testing::privateDispatcherOptions();
         chosen.autospawn = true;
         build(chosen);
     }
