@@ -45,7 +45,7 @@ void speakCost(benchmark::State& state) {
     SpeechDispatcherSynthesizer synth(scheduler, options);
     Speaker speaker(synth, reader, scheduler, Words::of(Words::Profile::linuxDesktop));
     const bool interrupt = state.range(0) != 0;
-    const Line line("Texas. 44 of 56.", Line::Channel::nav, interrupt);
+    const Line line{.text = "Texas. 44 of 56.", .channel = Line::Channel::nav, .interrupt = interrupt};
     std::vector<double> micros;
     micros.reserve(1 << 20);
     for (auto _ : state) {

@@ -26,8 +26,8 @@ const std::vector<std::string>& keys() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace vantora::AppUpdate;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const Envelope envelope = parseEnvelope(bytes, keys());
-    if (envelope.info.has_value() == envelope.message.has_value()) std::abort();
+    const auto release = parseEnvelope(bytes, keys());
+    if (!release && release.error().sentence.empty()) std::abort();
     if (const auto document = readJson(bytes)) {
         if (bytes.find('\0') != std::string_view::npos) std::abort();
         for (const unsigned char c : canonical(*document)) {

@@ -11,15 +11,15 @@ ModeReport checkReport(std::string_view feedURL, const CheckResult& result) {
     ModeReport report;
     report.lines = {
         "manifest  : " + std::string(feedURL),
-        "verified  : " + yesNo(result.info.has_value()),
-        "available : " + yesNo(result.available),
-        "message   : " + result.message,
+        "verified  : " + yesNo(result.has_value()),
+        "available : " + yesNo(offersNewer(result)),
+        "message   : " + sentenceOf(result),
     };
-    if (!result.info) {
+    if (!result) {
         report.status = 1;
         return report;
     }
-    report.lines.push_back("feed says : " + result.info->version + "  " + result.info->url);
+    report.lines.push_back("feed says : " + result->release.version + "  " + result->release.url);
     return report;
 }
 
@@ -29,12 +29,12 @@ ModeReport verifyManifestReport(std::string_view bytes, std::string_view current
     const CheckResult current = evaluate(bytes, currentVersion, trustedKeys);
     ModeReport report;
     report.lines = {
-        "  signature verifies with the baked in keys : " + yesNo(fresh.info.has_value()),
-        "  a client on 0.0.0 is offered it           : " + yesNo(fresh.available) + "  (" + fresh.message + ")",
-        "  a client on " + std::string(currentVersion) + " is not              : " + yesNo(!current.available) +
-            "  (" + current.message + ")",
+        "  signature verifies with the baked in keys : " + yesNo(fresh.has_value()),
+        "  a client on 0.0.0 is offered it           : " + yesNo(offersNewer(fresh)) + "  (" + sentenceOf(fresh) + ")",
+        "  a client on " + std::string(currentVersion) + " is not              : " + yesNo(!offersNewer(current)) +
+            "  (" + sentenceOf(current) + ")",
     };
-    const bool good = fresh.info.has_value() && fresh.available && !current.available;
+    const bool good = offersNewer(fresh) && !offersNewer(current);
     report.status = good ? 0 : 1;
     return report;
 }

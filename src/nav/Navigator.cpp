@@ -59,7 +59,7 @@ void Navigator::tell(const std::string& text) {
 
 void Navigator::say(const std::string& text, Line::Channel channel) {
     lastSpoken = text;
-    if (const auto current = attached()) current->speak(Line(text, channel, true));
+    if (const auto current = attached()) current->speak(Line{.text = text, .channel = channel});
 }
 
 void Navigator::sound(const std::string& name) {
@@ -73,7 +73,8 @@ void Navigator::announce(Wording wording, bool afterReload) {
                              : wording == Wording::item ? menu->announceItem()
                                                         : menu->announceFilter();
     lastSpoken = text;
-    if (const auto current = attached()) current->speak(Line(text, Line::Channel::nav, true, false, afterReload));
+    if (const auto current = attached())
+        current->speak(Line{.text = text, .channel = Line::Channel::nav, .afterReload = afterReload});
 }
 
 // ---- Moving between screens ----
@@ -177,7 +178,8 @@ void Navigator::openFromMain(Screen target) {
 void Navigator::start() {
     go(Screen::main, false);
     lastSpoken = menu->announceMenu();
-    if (const auto current = attached()) current->speak(Line(lastSpoken, Line::Channel::nav, true, true, false));
+    if (const auto current = attached())
+        current->speak(Line{.text = lastSpoken, .channel = Line::Channel::nav, .voiceOverReadsIt = true});
 }
 
 void Navigator::sayKeys() { tell(KeyHelp::text(words)); }
@@ -249,13 +251,13 @@ void Navigator::cursorMoved() {
     const auto current = attached();
     if (current) current->cursorDidMove();
     lastSpoken = menu->announceItem();
-    if (current) current->speak(Line(lastSpoken, Line::Channel::nav, true, true, false));
+    if (current) current->speak(Line{.text = lastSpoken, .channel = Line::Channel::nav, .voiceOverReadsIt = true});
 }
 
 void Navigator::edge(const std::string& word) {
     sound("edge");
     lastSpoken = word + ". " + menu->announceItem();
-    if (const auto current = attached()) current->speak(Line(lastSpoken, Line::Channel::nav, true, false, false));
+    if (const auto current = attached()) current->speak(Line{.text = lastSpoken, .channel = Line::Channel::nav});
 }
 
 void Navigator::moveBy(int step, bool clamp) {
@@ -288,7 +290,7 @@ void Navigator::activate() {
     }
     sound("edge");
     lastSpoken = menu->announceItem();
-    if (const auto current = attached()) current->speak(Line(lastSpoken, Line::Channel::nav, true, false, false));
+    if (const auto current = attached()) current->speak(Line{.text = lastSpoken, .channel = Line::Channel::nav});
 }
 
 void Navigator::escape() {
@@ -320,7 +322,7 @@ void Navigator::selectionMoved(int row) {
 
 void Navigator::repeatLast() {
     if (lastSpoken.empty()) return;
-    if (const auto current = attached()) current->speak(Line(lastSpoken, Line::Channel::answer, true));
+    if (const auto current = attached()) current->speak(Line{.text = lastSpoken, .channel = Line::Channel::answer});
 }
 
 void Navigator::sayWhereYouAre() { announce(Wording::menu, false); }

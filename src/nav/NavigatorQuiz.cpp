@@ -139,7 +139,7 @@ void Navigator::answer(const std::string& choice) {
                                       ? questionHeading(next + 1, quiz->total()) + quiz->questions[next].q
                                       : Say::results(quiz->score, quiz->total());
     const std::string joined = verdict + " " + following;
-    if (current_host) current_host->speak(Line(verdict, joined, Line::Channel::event, true));
+    if (current_host) current_host->speak(Line{.text = verdict, .vo = joined, .channel = Line::Channel::event});
     pending = [this] { moveOn(); };
     if (!current_host) return;
     current_host->afterSpeech(current_host->voiceOverMode() ? joined : verdict, C::answerPause, lifetime.guard([this] {
@@ -154,7 +154,9 @@ void Navigator::moveOn() {
     if (quiz->i < quiz->total()) {
         go(Screen::question, false);
         lastSpoken = menu->announceMenu();
-        if (current) current->speak(Line(lastSpoken, Line::Channel::nav, false, true));
+        if (current)
+            current->speak(
+                Line{.text = lastSpoken, .channel = Line::Channel::nav, .interrupt = false, .voiceOverReadsIt = true});
         return;
     }
     go(Screen::results, false);
@@ -162,7 +164,9 @@ void Navigator::moveOn() {
     shownText = result;
     if (current) current->cardDidChange();
     lastSpoken = result + " " + menu->announceItem();
-    if (current) current->speak(Line(lastSpoken, Line::Channel::event, false, true));
+    if (current)
+        current->speak(
+            Line{.text = lastSpoken, .channel = Line::Channel::event, .interrupt = false, .voiceOverReadsIt = true});
 }
 
 std::shared_ptr<Menu> Navigator::leaveQuizMenu() {

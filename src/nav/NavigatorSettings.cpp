@@ -289,7 +289,7 @@ void Navigator::adjustVoice(int step) {
         current->rowsDidChange();
     }
     lastSpoken = voiceDescription(chosen, words);
-    current->speak(Line(lastSpoken, Line::Channel::answer, true, false, true));
+    current->speak(Line{.text = lastSpoken, .channel = Line::Channel::answer, .afterReload = true});
 }
 
 void Navigator::voicesChanged() {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "base/LatestFileWriter.h"
-#include "base/Paths.h"
 
 #include <nlohmann/json.hpp>
 
@@ -32,7 +31,7 @@ public:
     static constexpr int lowestSpeechStep = 1;
     static constexpr int highestSpeechStep = 10;
 
-    explicit Settings(std::string path = Paths::settingsFile(), bool loadNow = true);
+    explicit Settings(std::string path, bool loadNow = true);
 
     double musicVolume = defaultMusicVolume;
     double soundVolume = defaultSoundVolume;

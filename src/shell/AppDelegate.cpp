@@ -1,24 +1,24 @@
 #include "shell/AppDelegate.h"
 
 #include "base/Paths.h"
+#include "lifecycle/LaunchNotices.h"
+#include "lifecycle/QuitFlow.h"
+#include "lifecycle/ScreenReaderChanges.h"
+#include "lifecycle/UpdateFlow.h"
 #include "nav/Navigator.h"
 #include "settings/Settings.h"
 #include "shell/AppMenus.h"
 #include "shell/CrashLog.h"
 #include "shell/KeyMonitor.h"
-#include "shell/LaunchNotices.h"
 #include "shell/OneCopy.h"
-#include "shell/QuitFlow.h"
-#include "shell/ScreenReaderChanges.h"
 #include "shell/ShellTexts.h"
 #include "shell/SystemContrast.h"
-#include "shell/UpdateFlow.h"
+#include "shell/SystemUpdateService.h"
 #include "shell/UpdatePanel.h"
-#include "shell/UpdateService.h"
 #include "sound/Sounds.h"
 #include "sound/openal/OpenAlOutput.h"
-#include "speech/ScreenReaderTimings.h"
 #include "speech/FallbackRouter.h"
+#include "speech/ScreenReaderTimings.h"
 #include "speech/Speaker.h"
 #include "speech/atspi/AtspiScreenReader.h"
 #include "speech/espeak/EspeakSynthesizer.h"
@@ -58,9 +58,9 @@ std::optional<int> AppDelegate::launch() {
     if (handedOverToRunningCopy()) return 0;
     Paths::ensureDataDir();
     crashedLastTime = CrashLog::begin();
-    AppUpdate::cleanLeftovers();
-    AppUpdate::removeDownloadLeftovers();
-    settings = std::make_unique<Settings>();
+    AppUpdate::cleanLeftovers(Paths::updateStaging(), AppUpdate::bundlePath());
+    AppUpdate::removeDownloadLeftovers(AppUpdate::systemTempFolder());
+    settings = std::make_unique<Settings>(Paths::settingsFile());
     if (!loadData()) {
         willTerminate();
         return 1;
@@ -113,7 +113,7 @@ void AppDelegate::makeSpeaker() {
     // The announcement label belongs in the window, which adopts it.
     announcer = new QWidget;
     reader = std::make_unique<AtspiScreenReader>(announcer);
-    speaker = std::make_unique<Speaker>(*voices, *reader, scheduler, words);
+    speaker = std::make_unique<Speaker>(*voices, *reader, scheduler, words, ScreenReaderTimings::fromEnvironment());
     speaker->preferred = settings->speechMode;
     speaker->level = settings->speechLevel;
 }
@@ -149,19 +149,24 @@ void AppDelegate::makeWindow() {
                        [this] { navigator->voicesChanged(); },
                        [this] { return speaker->voiceOverMode(); },
                        [this] { return settings->speechMode; },
-                       [this](const std::string& text) { main->speak(Line(text, Line::Channel::answer, true)); },
+                       [this](const std::string& text) {
+                           main->speak(Line{.text = text, .channel = Line::Channel::answer}); },
                    });
 }
 
 void AppDelegate::makeUpdateFlow() {
     updateFlow = std::make_unique<UpdateFlow>(
-        scheduler, std::make_shared<SystemUpdateService>(words), words,
+        scheduler,
+        std::make_shared<SystemUpdateService>(
+            words,
+            SystemUpdateService::Folders{Paths::dataDir(), AppUpdate::systemTempFolder(), Paths::updateStaging()}),
+        words,
         UpdateFlow::Hooks{
             .hasWindow = [this] { return main != nullptr; },
             .voiceOverMode = [this] { return speaker->voiceOverMode(); },
             .speak = [this](const Line& line) { main->speak(line); },
             .status = [this](const std::string& text) { speaker->status(text); },
-            .ask = [this](const UpdatePanel::Question& question,
+            .ask = [this](const UpdateQuestion& question,
                           bool voiceOverMode) { return UpdatePanel::ask(question, voiceOverMode, main.get()); },
             .plain = [this](const std::string& title, const std::string& body,
                             bool voiceOverMode) { UpdatePanel::plain(title, body, voiceOverMode, main.get()); },
@@ -229,7 +234,8 @@ void AppDelegate::afterLaunchMessages() {
         settings->fnNoticeGiven = true;
         settings->save();
     }
-    notices->startQuiet(speaker->voiceOverMode() ? C::voiceOverLaunchQuiet() : LaunchNotices::quietSeconds);
+    notices->startQuiet(speaker->voiceOverMode() ? speaker->screenReaderTimings().launchQuiet
+                                                : LaunchNotices::quietSeconds);
 }
 
 void AppDelegate::voiceOverChanged(bool running) { readerChanges->changed(running); }
@@ -249,7 +255,7 @@ void AppDelegate::comeForward() {
 }
 
 void AppDelegate::speakEvent(const std::string& text, bool interrupt) {
-    main->speak(Line(text, Line::Channel::event, interrupt));
+    main->speak(Line{.text = text, .channel = Line::Channel::event, .interrupt = interrupt});
 }
 
 void AppDelegate::requestQuit() { quitFlow->request(); }

@@ -1,7 +1,7 @@
 #include "shell/UpdatePanel.h"
 
 #include "shell/TabbingTextView.h"
-#include "shell/UpdateTexts.h"
+#include "lifecycle/UpdateTexts.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -16,20 +16,12 @@
 namespace vantora::UpdatePanel {
 namespace {
 
-constexpr std::string_view paragraph = "\n\n";
 constexpr int textInset = 6;
 // What QDialog::exec gives when the default button ends the dialog.
 constexpr int defaultButtonResult = 1;
 constexpr int otherButtonResult = 2;
 
 QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-std::string trimmed(const std::string& text) {
-    constexpr std::string_view blank = " \t\n\r\v\f";
-    const auto first = text.find_first_not_of(blank);
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(blank) - first + 1);
-}
 
 TabbingTextView* makeTextBox(const std::string& body, int width, int height, QWidget* parent) {
     auto* view = new TabbingTextView(parent);
@@ -95,33 +87,11 @@ std::unique_ptr<QDialog> makeDialog(std::string_view title, const std::string& m
 
 }  // namespace
 
-std::string message(const Question& question) {
-    const std::string sep(paragraph);
-    if (!question.problem.empty()) return UpdateTexts::couldNotCheck(question.product) + sep + question.problem;
-    if (question.newVersion) {
-        std::string text = UpdateTexts::hasUpdate(question.product) + sep +
-                           UpdateTexts::versionAvailable(*question.newVersion, question.current) + sep +
-                           std::string(UpdateTexts::chooseUpdateButton);
-        const std::string notes = trimmed(question.notes);
-        if (!notes.empty()) text += sep + std::string(UpdateTexts::whatIsNew) + sep + notes;
-        return text;
-    }
-    return UpdateTexts::upToDate(question.product) + sep + UpdateTexts::newestOne(question.current);
-}
-
-std::string messageText(const std::string& body) {
-    std::string text = body.substr(0, body.find(std::string(paragraph) + std::string(UpdateTexts::whatIsNew)));
-    for (auto at = text.find(paragraph); at != std::string::npos; at = text.find(paragraph, at + 1)) {
-        text.replace(at, paragraph.size(), " ");
-    }
-    return text;
-}
-
-std::unique_ptr<QDialog> makeAsk(const Question& question, bool voiceOverMode, QWidget* parent) {
-    const std::string body = message(question);
+std::unique_ptr<QDialog> makeAsk(const UpdateQuestion& question, bool voiceOverMode, QWidget* parent) {
+    const std::string body = updateMessage(question);
     std::vector<std::string_view> buttons{UpdateTexts::okButton};
     if (question.isOffer()) buttons = {UpdateTexts::updateButton, UpdateTexts::notNowButton};
-    return makeDialog(UpdateTexts::updateTitle, messageText(body), body, buttons, {askWidth, askHeight},
+    return makeDialog(UpdateTexts::updateTitle, updateMessageText(body), body, buttons, {askWidth, askHeight},
                       voiceOverMode, parent);
 }
 
@@ -131,7 +101,7 @@ std::unique_ptr<QDialog> makePlain(const std::string& title, const std::string& 
                       voiceOverMode, parent);
 }
 
-UpdateAnswer ask(const Question& question, bool voiceOverMode, QWidget* parent) {
+UpdateAnswer ask(const UpdateQuestion& question, bool voiceOverMode, QWidget* parent) {
     const auto dialog = makeAsk(question, voiceOverMode, parent);
     const int result = dialog->exec();
     if (!question.isOffer()) return UpdateAnswer::closed;

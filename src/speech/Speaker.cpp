@@ -7,11 +7,13 @@
 
 namespace vantora {
 
-Speaker::Speaker(Synthesizer& synthesizer, ScreenReader& screenReader, Scheduler& scheduler, const Words& words)
+Speaker::Speaker(Synthesizer& synthesizer, ScreenReader& screenReader, Scheduler& scheduler, const Words& words,
+                 ScreenReaderTimings timings)
     : synth(synthesizer),
       reader(screenReader),
       scheduler(scheduler),
       words(words),
+      timings(timings),
       screenReaderRunning(screenReader.isRunning()) {
     synth.onFinished = [this](UtteranceId utterance) { heard(utterance); };
     synth.onCancelled = [this](UtteranceId utterance) { heard(utterance); };
@@ -130,7 +132,7 @@ void Speaker::announce(const std::string& text, Line::Channel channel, bool inte
         std::erase_if(buffer, [](const Pending& pending) { return pending.channel == Line::Channel::nav; });
     }
     buffer.push_back(Pending{text, channel, interrupt});
-    const double delay = afterReload ? C::voiceOverAfterReload() : C::voiceOverJoinWindow();
+    const double delay = afterReload ? timings.afterReload : timings.joinWindow;
     if (delay <= 0) {
         flush();
         return;
@@ -155,14 +157,14 @@ void Speaker::flush() {
     }
     buffer.clear();
     if (posted) posted(joined, scheduler.now());
-    if (!muted) reader.announce(joined, C::voiceOverPriority());
+    if (!muted) reader.announce(joined, timings.priority);
 }
 
 // --- Waiting on speech --------------------------------------------------------
 
-double Speaker::voiceOverEstimate(std::string_view text) {
+double Speaker::voiceOverEstimate(std::string_view text) const {
     const auto characters = static_cast<double>(Unicode::graphemes(text).size());
-    return C::voiceOverLeadIn() + C::voiceOverSecondsPerCharacter() * characters;
+    return timings.leadIn + timings.secondsPerCharacter * characters;
 }
 
 void Speaker::cancelWait() {
@@ -218,7 +220,7 @@ void Speaker::heard(UtteranceId utterance) {
 }
 
 void Speaker::sayAndWait(const std::string& text, double upTo, std::function<void()> then) {
-    speak(Line(text, Line::Channel::event, true, false, false));
+    speak(Line{.text = text, .channel = Line::Channel::event});
     const double deadline = scheduler.now() + upTo;
     auto shared = std::make_shared<std::function<void()>>(std::move(then));
     if (voiceOverMode()) {

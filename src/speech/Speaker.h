@@ -7,6 +7,7 @@
 #include "base/Scheduler.h"
 #include "nav/Line.h"
 #include "speech/ScreenReader.h"
+#include "speech/ScreenReaderTimings.h"
 #include "speech/Synthesizer.h"
 
 #include <functional>
@@ -38,7 +39,8 @@ public:
     static constexpr double heardGrace = 0.3;
 
     // The words name the two outputs to `spoken`; they must outlive the speaker.
-    Speaker(Synthesizer& synthesizer, ScreenReader& screenReader, Scheduler& scheduler, const Words& words);
+    Speaker(Synthesizer& synthesizer, ScreenReader& screenReader, Scheduler& scheduler, const Words& words,
+            ScreenReaderTimings timings = {});
     ~Speaker();
     Speaker(const Speaker&) = delete;
     Speaker& operator=(const Speaker&) = delete;
@@ -53,10 +55,13 @@ public:
     int pitch = 5;
     std::optional<std::string> preferred;
 
-    // Shared by every speaker of the process.
-    static inline bool muted = false;
-    static inline std::optional<bool> forceVoiceOver;
-    static inline std::function<void(const std::string& text, double when)> posted;
+    // Lines are shown and timed as usual but nothing reaches the voice or
+    // the screen reader.
+    bool muted = false;
+    // Takes the screen reader as running, or not, whatever it reports.
+    std::optional<bool> forceVoiceOver;
+    // Every announcement as it is posted, with the time.
+    std::function<void(const std::string& text, double when)> posted;
 
     void speak(const Line& line);
     void stop();
@@ -70,7 +75,9 @@ public:
     static std::string effectiveMode(const std::optional<std::string>& preferred, bool voiceOverRunning);
     static float avRate(int setting, RateRange range);
     static float avPitch(int setting);
-    static double voiceOverEstimate(std::string_view text);
+    // How long the screen reader takes to say the text.
+    double voiceOverEstimate(std::string_view text) const;
+    const ScreenReaderTimings& screenReaderTimings() const { return timings; }
 
     // Runs done once the last line has been heard and at least minimum
     // seconds have passed. A new wait replaces the old one.
@@ -100,6 +107,7 @@ private:
     ScreenReader& reader;
     Scheduler& scheduler;
     const Words& words;
+    const ScreenReaderTimings timings;
     Lifetime lifetime;
     bool screenReaderRunning;
 

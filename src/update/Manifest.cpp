@@ -63,8 +63,12 @@ std::optional<Info> Info::from(const nlohmann::json& raw) {
     return info;
 }
 
-Envelope parseEnvelope(std::string_view data, const std::vector<std::string>& trustedKeys) {
-    const Envelope unreadable{std::nullopt, std::string(Text::unreadable)};
+std::string sentenceOf(const CheckResult& result) { return result ? result->sentence : result.error().sentence; }
+
+bool offersNewer(const CheckResult& result) { return result && result->newer; }
+
+Result<Info> parseEnvelope(std::string_view data, const std::vector<std::string>& trustedKeys) {
+    const auto unreadable = std::unexpected(Problem{Problem::Kind::unreadable, std::string(Text::unreadable)});
     const auto document = readJson(data);
     if (!document || !document->is_object()) return unreadable;
     const auto manifest = document->find("manifest");
@@ -72,22 +76,22 @@ Envelope parseEnvelope(std::string_view data, const std::vector<std::string>& tr
     if (manifest == document->end() || !manifest->is_object()) return unreadable;
     if (signature == document->end() || !signature->is_string()) return unreadable;
     if (!verifyTrusted(canonical(*manifest), signature->get_ref<const std::string&>(), trustedKeys)) {
-        return {std::nullopt, std::string(Text::wrongKey)};
+        return std::unexpected(Problem{Problem::Kind::wrongKey, std::string(Text::wrongKey)});
     }
     auto info = Info::from(*manifest);
     if (!info) return unreadable;
-    return {std::move(info), std::nullopt};
+    return std::move(*info);
 }
 
 CheckResult evaluate(std::string_view data, std::string_view currentVersion,
                      const std::vector<std::string>& trustedKeys) {
-    auto envelope = parseEnvelope(data, trustedKeys);
-    if (!envelope.info) return {false, std::nullopt, envelope.message.value_or("")};
-    if (!isNewer(envelope.info->version, currentVersion)) {
-        return {false, std::move(envelope.info), std::string(Text::newest)};
+    auto release = parseEnvelope(data, trustedKeys);
+    if (!release) return std::unexpected(std::move(release.error()));
+    if (!isNewer(release->version, currentVersion)) {
+        return Finding{std::move(*release), false, std::string(Text::newest)};
     }
-    std::string message = Text::available(envelope.info->version, currentVersion);
-    return {true, std::move(envelope.info), std::move(message)};
+    std::string sentence = Text::available(release->version, currentVersion);
+    return Finding{std::move(*release), true, std::move(sentence)};
 }
 
 }  // namespace vantora::AppUpdate

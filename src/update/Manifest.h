@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "update/Problem.h"
 #include "update/TrustedKeys.h"
 
 // The signed release manifest: the envelope around it, its reading into Info,
@@ -27,19 +28,26 @@ struct Info {
     static std::optional<Info> from(const nlohmann::json& raw);
 };
 
-struct CheckResult {
-    bool available = false;
-    std::optional<Info> info;
-    std::string message;
+// What a verified feed says to this copy: its release, and whether that is
+// newer than this copy (otherwise this copy is up to date).
+struct Finding {
+    Info release;
+    bool newer = false;
+    // "Version … is available. You have …." or "You have the newest version."
+    std::string sentence;
 };
 
-// Exactly one of the two is present.
-struct Envelope {
-    std::optional<Info> info;
-    std::optional<std::string> message;
-};
+// A finding, or why the feed could not be checked.
+using CheckResult = Result<Finding>;
 
-Envelope parseEnvelope(std::string_view data, const std::vector<std::string>& trustedKeys = trustedKeysB64());
+// The finding's sentence, or the problem's.
+std::string sentenceOf(const CheckResult& result);
+// Whether the check found a newer version.
+bool offersNewer(const CheckResult& result);
+
+// The signed manifest of a feed document, or why it is unreadable or was
+// signed by a key that is not trusted.
+Result<Info> parseEnvelope(std::string_view data, const std::vector<std::string>& trustedKeys = trustedKeysB64());
 
 CheckResult evaluate(std::string_view data, std::string_view currentVersion,
                      const std::vector<std::string>& trustedKeys = trustedKeysB64());

@@ -353,7 +353,7 @@ void MainWindow::listCopy() {
     const std::string text = navigator.copyText();
     if (text.empty()) return;
     QGuiApplication::clipboard()->setText(QString::fromStdString(text));
-    speak(Line(std::string(WindowTexts::copied), Line::Channel::help));
+    speak(Line{.text = std::string(WindowTexts::copied), .channel = Line::Channel::help});
 }
 
 void MainWindow::focusChanged() {

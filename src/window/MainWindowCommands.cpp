@@ -52,23 +52,24 @@ void MainWindow::findFilter() {
     const std::string text = menu.filterText().empty()
                                  ? std::string(WindowTexts::typeToNarrow) + menu.announceItem()
                                  : std::string(WindowTexts::filterPrefix) + menu.spelledFilter() + ". " + menu.announceItem();
-    speak(Line(text, Line::Channel::event));
+    speak(Line{.text = text, .channel = Line::Channel::event});
 }
 
 void MainWindow::readCard() {
     if (focusWidget() == cardView) {
         focusList();
-        speak(Line(std::string(WindowTexts::backToList) + navigator.menu->announceItem(), Line::Channel::help));
+        speak(
+            Line{.text = std::string(WindowTexts::backToList) + navigator.menu->announceItem(), .channel = Line::Channel::help});
         return;
     }
     if (navigator.shownText.empty()) {
-        speak(Line(std::string(WindowTexts::nothingOnCard), Line::Channel::event));
+        speak(Line{.text = std::string(WindowTexts::nothingOnCard), .channel = Line::Channel::event});
         return;
     }
     cardView->setFocus(Qt::OtherFocusReason);
     cardView->moveCursor(QTextCursor::Start);
     cardView->verticalScrollBar()->setValue(0);
-    if (!speaker.voiceOverMode()) speak(Line(navigator.shownText, Line::Channel::event));
+    if (!speaker.voiceOverMode()) speak(Line{.text = navigator.shownText, .channel = Line::Channel::event});
 }
 
 void MainWindow::openSupportFolder() {

@@ -42,7 +42,7 @@ TEST(ModeReports, PrintsTheCheckReport) {
         "manifest  : https://h/updates/vantora-linux.json", "verified  : true", "available : true",
         "message   : Version 9.9.9 is available. You have 2.1.0.",
         "feed says : 9.9.9  https://example.invalid/Vantora-9.9.9.zip"}));
-    const auto failed = checkReport("https://h/f", CheckResult{false, std::nullopt, "No."});
+    const auto failed = checkReport("https://h/f", CheckResult{std::unexpected(Problem{Problem::Kind::unreachable, "No."})});
     EXPECT_EQ(failed.status, 1);
     EXPECT_EQ(failed.lines, (std::vector<std::string>{"manifest  : https://h/f", "verified  : false",
                                                       "available : false", "message   : No."}));

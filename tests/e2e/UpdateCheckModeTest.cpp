@@ -58,8 +58,8 @@ TEST(UpdateTestPrograms, CheckTheLocalFeedAsTheVersionTheyWereBuiltAs) {
         ASSERT_TRUE(ended.finished);
         const AppUpdate::Feed feed{c.feed, {keyFor(trustedSeed)}, {c.trustsServer ? user.server().caFile() : ""}};
         const AppUpdate::CheckResult expected = AppUpdate::check(Words::of(Words::defaultProfile), c.version, feed);
-        EXPECT_EQ(expected.info.has_value(), c.verified) << expected.message;
-        EXPECT_EQ(expected.available, c.available);
+        EXPECT_EQ(expected.has_value(), c.verified) << AppUpdate::sentenceOf(expected);
+        EXPECT_EQ(AppUpdate::offersNewer(expected), c.available);
         const AppUpdate::ModeReport report = AppUpdate::checkReport(c.feed, expected);
         std::string printed;
         for (const auto& line : report.lines) printed += line + "\n";

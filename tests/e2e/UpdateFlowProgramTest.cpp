@@ -5,7 +5,7 @@
 #include "base/Words.h"
 #include "shell/CrashLog.h"
 #include "shell/ShellTexts.h"
-#include "shell/UpdateTexts.h"
+#include "lifecycle/UpdateTexts.h"
 #include "support/TestKeys.h"
 #include "update/Messages.h"
 #include "update/io/BundleSignature.h"

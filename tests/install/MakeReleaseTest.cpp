@@ -58,7 +58,7 @@ TEST_F(MakeRelease, SignsAndPacksExactlyWhatIsInstalled) {
 
     const std::vector<std::string> trusted{AppUpdate::publicKeyB64ForSeed(seed)};
     const auto unpacked = AppUpdate::unpack(archive, std::string(C::appVersion), scratch.file("staging"), trusted);
-    ASSERT_TRUE(unpacked) << unpacked.error().description();
+    ASSERT_TRUE(unpacked) << unpacked.error().sentence;
     EXPECT_TRUE(AppUpdate::BundleSignature::verify(*unpacked, trusted));
 
     ASSERT_EQ(testing::runProgram(VANTORA_CMAKE, "--install '" VANTORA_BUILD_DIR "' --component bundle --prefix '" +

@@ -9,21 +9,22 @@ namespace vantora {
 namespace {
 
 TEST(Line, TextAndChannelAloneTakeTheDefaults) {
-    const Line line("Top.", Line::Channel::event);
+    const Line line{.text = "Top.", .channel = Line::Channel::event};
     EXPECT_EQ(line.vo, std::nullopt);
     EXPECT_TRUE(line.interrupt);
     EXPECT_FALSE(line.voiceOverReadsIt);
     EXPECT_FALSE(line.afterReload);
-    EXPECT_EQ(Line("Top."), Line("Top.", std::nullopt, Line::Channel::nav, true, false, false));
+    EXPECT_EQ(Line{"Top."}, (Line{.text = "Top.", .vo = std::nullopt, .channel = Line::Channel::nav, .interrupt = true,
+                                  .voiceOverReadsIt = false, .afterReload = false}));
 }
 
 TEST(Line, EqualityComparesEveryField) {
-    const Line base("Texas.", Line::Channel::nav, true, true, false);
-    EXPECT_EQ(base, Line("Texas.", std::nullopt, Line::Channel::nav, true, true, false));
-    EXPECT_NE(base, Line("Texas.", Line::Channel::nav, true, true, true));
-    EXPECT_NE(base, Line("Texas.", Line::Channel::nav, false, true, false));
-    EXPECT_NE(base, Line("Texas.", std::string("Tex"), Line::Channel::nav, true, true, false));
-    EXPECT_NE(base, Line("Texas.", Line::Channel::answer, true, true, false));
+    const Line base{.text = "Texas.", .channel = Line::Channel::nav, .voiceOverReadsIt = true};
+    EXPECT_EQ(base, (Line{.text = "Texas.", .vo = std::nullopt, .voiceOverReadsIt = true}));
+    EXPECT_NE(base, (Line{.text = "Texas.", .voiceOverReadsIt = true, .afterReload = true}));
+    EXPECT_NE(base, (Line{.text = "Texas.", .interrupt = false, .voiceOverReadsIt = true}));
+    EXPECT_NE(base, (Line{.text = "Texas.", .vo = "Tex", .voiceOverReadsIt = true}));
+    EXPECT_NE(base, (Line{.text = "Texas.", .channel = Line::Channel::answer, .voiceOverReadsIt = true}));
 }
 
 TEST(Key, CharacterKeysCompareByTheirCharacter) {

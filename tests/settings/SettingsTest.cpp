@@ -1,3 +1,4 @@
+#include "base/Paths.h"
 #include "settings/Settings.h"
 
 #include "FsyncRecorder.h"
@@ -87,7 +88,7 @@ TEST_F(SettingsFile, SavedValuesReloadExactlyAndUnknownKeysAreDropped) {
 
 TEST_F(SettingsFile, DefaultsAreWrittenInTheFixedLayoutToTheSupportFolder) {
     Paths::setDataDirOverride(folder.file("support/Vantora"));
-    Settings settings;
+    Settings settings(Paths::settingsFile());
     Paths::setDataDirOverride("");
     EXPECT_EQ(settings.path, folder.file("support/Vantora/settings.json"));
     EXPECT_EQ(settings.loadOutcome(), Settings::LoadOutcome::noFile);

@@ -1,5 +1,6 @@
 #include "shell/TabbingTextView.h"
 #include "shell/UpdatePanel.h"
+#include "support/UpdateQuestions.h"
 #include "support/qt/AccessibleApplication.h"
 
 #include <QApplication>
@@ -16,57 +17,11 @@
 namespace vantora {
 namespace {
 
-using UpdatePanel::Question;
+using Question = UpdateQuestion;
 
-Question upToDate() {
-    Question question;
-    question.product = "Vantora";
-    question.current = "2.1.0";
-    return question;
-}
-Question problem(std::string text) {
-    Question question = upToDate();
-    question.problem = std::move(text);
-    return question;
-}
-Question offer(std::string notes) {
-    Question question = upToDate();
-    question.newVersion = "2.2.0";
-    question.notes = std::move(notes);
-    return question;
-}
-
-const std::string offerText =
-    "Vantora has an update.\n\nVersion 2.2.0 is available. You have version 2.1.0.\n\n"
-    "Choose the Update button to download and install it.";
-
-TEST(UpdatePanelMessage, WordsEachKindOfAnswer) {
-    struct Case {
-        Question question;
-        std::string text;
-    };
-    const std::vector<Case> cases{
-        {upToDate(), "Hey, Vantora is up to date.\n\nYou have version 2.1.0, which is the newest one."},
-        {problem("x"), "Vantora could not check for updates.\n\nx"},
-        {offer("  Faster quiz.\nNew sounds.\n\n "), offerText + "\n\nWhat is new:\n\nFaster quiz.\nNew sounds."},
-        {offer(" \n\n \t\n"), offerText},
-        {offer(""), offerText},
-    };
-    for (const Case& each : cases) EXPECT_EQ(UpdatePanel::message(each.question), each.text);
-}
-
-TEST(UpdatePanelMessage, TheShortMessageHasNoParagraphBreaksAndNoNotes) {
-    const std::string notes = "Faster quiz.\n\nNew sounds.";
-    for (const Question& question : {upToDate(), problem("a\n\nb"), offer(notes), offer("")}) {
-        const std::string text = UpdatePanel::messageText(UpdatePanel::message(question));
-        EXPECT_EQ(text.find("\n\n"), std::string::npos) << text;
-        EXPECT_EQ(text.find("Faster quiz"), std::string::npos) << text;
-        EXPECT_EQ(text.find("What is new"), std::string::npos) << text;
-    }
-    EXPECT_EQ(UpdatePanel::messageText(UpdatePanel::message(offer(notes))),
-              "Vantora has an update. Version 2.2.0 is available. You have version 2.1.0. "
-              "Choose the Update button to download and install it.");
-}
+using testing::offer;
+using testing::problem;
+using testing::upToDate;
 
 class UpdateDialogTest : public ::testing::Test {
 protected:
@@ -121,10 +76,10 @@ TEST_F(UpdateDialogTest, ShowsEachAnswerWithItsButtonsAndFullText) {
     };
     for (const Case& each : cases) {
         const auto dialog = UpdatePanel::makeAsk(each.question, false, nullptr);
-        const std::string body = UpdatePanel::message(each.question);
+        const std::string body = updateMessage(each.question);
         EXPECT_EQ(buttonTitles(*dialog), each.buttons);
         EXPECT_EQ(defaultTitle(*dialog), each.defaultButton);
-        EXPECT_EQ(shortMessage(*dialog), UpdatePanel::messageText(body));
+        EXPECT_EQ(shortMessage(*dialog), updateMessageText(body));
         TabbingTextView& view = textBox(*dialog);
         EXPECT_EQ(view.toPlainText().toStdString(), body);
         EXPECT_EQ(view.accessibleName().toStdString(), "Message");

@@ -189,7 +189,7 @@ protected:
 
 TEST_F(FallbackSpeakerTest, AWaitOnALineTheOwnVoiceTookOverEndsWhenItIsHeard) {
     Speaker speaker(router, reader, clock, Words::of(Words::Profile::linuxDesktop));
-    speaker.speak(Line("No. The answer is Austin.", Line::Channel::answer, true));
+    speaker.speak(Line{.text = "No. The answer is Austin.", .channel = Line::Channel::answer});
     bool done = false;
     speaker.afterSpeech("No. The answer is Austin.", 1.0, [&] { done = true; });
     system.failAll();
@@ -204,7 +204,7 @@ TEST_F(FallbackSpeakerTest, UnderAScreenReaderNeitherVoiceSpeaks) {
     reader.setRunning(true);
     Speaker speaker(router, reader, clock, Words::of(Words::Profile::linuxDesktop));
     serviceGone();
-    speaker.speak(Line("Main menu.", Line::Channel::nav, true));
+    speaker.speak(Line{.text = "Main menu.", .channel = Line::Channel::nav});
     clock.advance(1.0);
     EXPECT_EQ(reader.announcements.size(), 1u);
     EXPECT_TRUE(system.handedOver.empty());

@@ -26,17 +26,12 @@ constexpr double millisecond = 0.001;
 class SpeakerTest : public ::testing::Test {
 protected:
     SpeakerTest() { record(); }
-    ~SpeakerTest() override {
-        Speaker::muted = false;
-        Speaker::forceVoiceOver.reset();
-        Speaker::posted = {};
-    }
 
     void record() {
         speaker.status.add([this](const std::string& text) { statuses.push_back(text); });
         speaker.spoken = [this](const std::string& text, const std::string& via) { spoken.emplace_back(text, via); };
         speaker.voiceOverChanged.add([this](bool running) { changes.push_back(running); });
-        Speaker::posted = [this](const std::string& text, double when) { posted.emplace_back(text, when); };
+        speaker.posted = [this](const std::string& text, double when) { posted.emplace_back(text, when); };
     }
 
     std::vector<std::string> announced() const {
@@ -64,14 +59,14 @@ protected:
 // --- Level gate -----------------------------------------------------------
 
 TEST_F(SpeakerTest, LevelGateWalkthroughSpeaksOnlyWhatEachLevelLetsThrough) {
-    speaker.speak(Line("nav", Channel::nav));
-    speaker.speak(Line("help", Channel::help));
+    speaker.speak(Line{.text = "nav", .channel = Channel::nav});
+    speaker.speak(Line{.text = "help", .channel = Channel::help});
     speaker.level = C::speechEssential;
-    speaker.speak(Line("help2", Channel::help));
-    speaker.speak(Line("event", Channel::event));
+    speaker.speak(Line{.text = "help2", .channel = Channel::help});
+    speaker.speak(Line{.text = "event", .channel = Channel::event});
     speaker.level = C::speechNone;
-    speaker.speak(Line("event2", Channel::event));
-    speaker.speak(Line("answer", Channel::answer));
+    speaker.speak(Line{.text = "event2", .channel = Channel::event});
+    speaker.speak(Line{.text = "answer", .channel = Channel::answer});
 
     EXPECT_EQ(statuses, (std::vector<std::string>{"nav", "help", "help2", "event", "event2", "answer"}));
     const std::vector<Spoken> expected{
@@ -100,7 +95,7 @@ TEST_F(SpeakerTest, LevelGateByChannelIncludingAnUnknownLevel) {
     for (const Case& c : cases) {
         spoken.clear();
         speaker.level = c.level;
-        speaker.speak(Line("x", c.channel));
+        speaker.speak(Line{.text = "x", .channel = c.channel});
         EXPECT_EQ(!spoken.empty(), c.passes) << c.level << " " << static_cast<int>(c.channel);
     }
 }
@@ -134,7 +129,7 @@ TEST_F(SpeakerTest, AvailableModesAlwaysOfferTheSystemVoice) {
     speaker.preferred = "system";
     EXPECT_EQ(speaker.mode(), "system");
     EXPECT_FALSE(speaker.voiceOverMode());
-    Speaker::forceVoiceOver = true;
+    speaker.forceVoiceOver = true;
     EXPECT_TRUE(speaker.voiceOverMode());
 }
 
@@ -157,7 +152,7 @@ TEST_F(SpeakerTest, ScreenReaderStartingStopsTheSystemVoiceOnlyWhenOutputMoves) 
         std::vector<bool> seen;
         other.voiceOverChanged.add([&seen](bool running) { seen.push_back(running); });
         other.preferred = c.preferred;
-        Speaker::forceVoiceOver = c.forced;
+        other.forceVoiceOver = c.forced;
         fresh.setRunning(true);
         EXPECT_TRUE(seen.empty()) << "the change is handed to the main thread first";
         clock.runPosted();
@@ -173,11 +168,11 @@ TEST_F(SpeakerTest, ScreenReaderStartingStopsTheSystemVoiceOnlyWhenOutputMoves) 
 // --- Announcements ------------------------------------------------------------
 
 TEST_F(SpeakerTest, ForcedScreenReaderAnnouncesWhatItWouldNotReadItself) {
-    Speaker::forceVoiceOver = true;
-    speaker.speak(Line("Texas. 44 of 56.", Channel::nav, true, true));
-    speaker.speak(Line("Bottom. Wyoming. 56 of 56.", Channel::nav));
+    speaker.forceVoiceOver = true;
+    speaker.speak(Line{.text = "Texas. 44 of 56.", .channel = Channel::nav, .voiceOverReadsIt = true});
+    speaker.speak(Line{.text = "Bottom. Wyoming. 56 of 56.", .channel = Channel::nav});
     clock.advance(0.2);
-    speaker.speak(Line("Browse by region. Northeast. 1 of 6.", Channel::nav, true, false, true));
+    speaker.speak(Line{.text = "Browse by region. Northeast. 1 of 6.", .channel = Channel::nav, .afterReload = true});
 
     const std::vector<Spoken> expected{{"Bottom. Wyoming. 56 of 56.", "VoiceOver"},
                                        {"Browse by region. Northeast. 1 of 6.", "VoiceOver"}};
@@ -193,24 +188,25 @@ TEST_F(SpeakerTest, LinuxWordsNameTheSystemVoiceAndOrca) {
     Speaker linuxSpeaker{voice, orca, clock, Words::of(Words::Profile::linuxDesktop)};
     std::vector<Spoken> heard;
     linuxSpeaker.spoken = [&heard](const std::string& text, const std::string& via) { heard.push_back({text, via}); };
-    linuxSpeaker.speak(Line("One.", Channel::event));
-    Speaker::forceVoiceOver = true;
-    linuxSpeaker.speak(Line("Two.", Channel::event));
+    linuxSpeaker.speak(Line{.text = "One.", .channel = Channel::event});
+    linuxSpeaker.forceVoiceOver = true;
+    linuxSpeaker.speak(Line{.text = "Two.", .channel = Channel::event});
     EXPECT_EQ(heard, (std::vector<Spoken>{{"One.", "system voice"}, {"Two.", "Orca"}}));
 }
 
 TEST_F(SpeakerTest, ScreenReaderIsGivenTheVoWordingWithItsPriority) {
-    Speaker::forceVoiceOver = true;
-    speaker.speak(Line("shown", std::string("for the screen reader"), Channel::event, true, false, true));
+    speaker.forceVoiceOver = true;
+    speaker.speak(
+        Line{.text = "shown", .vo = std::string("for the screen reader"), .channel = Channel::event, .afterReload = true});
     EXPECT_EQ(reader.announcements,
-              (std::vector<FakeScreenReader::Announcement>{{"for the screen reader", C::voiceOverPriority()}}));
+              (std::vector<FakeScreenReader::Announcement>{{"for the screen reader", speaker.screenReaderTimings().priority}}));
     EXPECT_EQ(statuses, (std::vector<std::string>{"shown"}));
 }
 
 TEST_F(SpeakerTest, BurstWithinTheWindowIsOneAnnouncementAtTheWindowsEnd) {
-    Speaker::forceVoiceOver = true;
-    speaker.speak(Line("One.", Channel::event, true));
-    speaker.speak(Line("Two.", Channel::event, false));
+    speaker.forceVoiceOver = true;
+    speaker.speak(Line{.text = "One.", .channel = Channel::event});
+    speaker.speak(Line{.text = "Two.", .channel = Channel::event, .interrupt = false});
     clock.advance(0.119);
     EXPECT_TRUE(reader.announcements.empty());
     clock.advance(millisecond);
@@ -221,14 +217,14 @@ TEST_F(SpeakerTest, BurstWithinTheWindowIsOneAnnouncementAtTheWindowsEnd) {
 }
 
 TEST_F(SpeakerTest, JoiningWindowNeverGrowsAndAReloadFlushesAtOnce) {
-    Speaker::forceVoiceOver = true;
-    speaker.speak(Line("a", Channel::event));
+    speaker.forceVoiceOver = true;
+    speaker.speak(Line{.text = "a", .channel = Channel::event});
     clock.advance(0.1);
-    speaker.speak(Line("b", Channel::event));  // joins the window opened at 0
+    speaker.speak(Line{.text = "b", .channel = Channel::event});  // joins the window opened at 0
     clock.advance(0.1);                        // 0.2: flushed at 0.12
-    speaker.speak(Line("c", Channel::event));  // opens a new window, due at 0.32
+    speaker.speak(Line{.text = "c", .channel = Channel::event});  // opens a new window, due at 0.32
     clock.advance(0.05);
-    speaker.speak(Line("d", Channel::nav, true, false, true));  // after a reload: now
+    speaker.speak(Line{.text = "d", .channel = Channel::nav, .afterReload = true});  // after a reload: now
     const std::vector<Posted> expected{{"a b", 0.12}, {"c d", 0.25}};
     ASSERT_EQ(posted.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -240,12 +236,12 @@ TEST_F(SpeakerTest, JoiningWindowNeverGrowsAndAReloadFlushesAtOnce) {
 }
 
 TEST_F(SpeakerTest, NewerCursorPositionReplacesOlderOnesButNothingElse) {
-    Speaker::forceVoiceOver = true;
-    speaker.speak(Line("first row", Channel::nav));
-    speaker.speak(Line("fact", Channel::event));
-    speaker.speak(Line("level", Channel::answer));
-    speaker.speak(Line("quiet row", Channel::nav, false));
-    speaker.speak(Line("second row", Channel::nav, true));
+    speaker.forceVoiceOver = true;
+    speaker.speak(Line{.text = "first row", .channel = Channel::nav});
+    speaker.speak(Line{.text = "fact", .channel = Channel::event});
+    speaker.speak(Line{.text = "level", .channel = Channel::answer});
+    speaker.speak(Line{.text = "quiet row", .channel = Channel::nav, .interrupt = false});
+    speaker.speak(Line{.text = "second row", .channel = Channel::nav});
     EXPECT_EQ(speaker.pendingAnnouncements(),
               (std::vector<Speaker::Pending>{{"fact", Channel::event, true},
                                              {"level", Channel::answer, true},
@@ -255,9 +251,9 @@ TEST_F(SpeakerTest, NewerCursorPositionReplacesOlderOnesButNothingElse) {
 }
 
 TEST_F(SpeakerTest, StopDropsPendingAnnouncementsForGood) {
-    Speaker::forceVoiceOver = true;
-    speaker.speak(Line("one", Channel::event));
-    speaker.speak(Line("two", Channel::help));
+    speaker.forceVoiceOver = true;
+    speaker.speak(Line{.text = "one", .channel = Channel::event});
+    speaker.speak(Line{.text = "two", .channel = Channel::help});
     speaker.stop();
     clock.advance(5);
     EXPECT_TRUE(reader.announcements.empty());
@@ -267,10 +263,10 @@ TEST_F(SpeakerTest, StopDropsPendingAnnouncementsForGood) {
 
 TEST_F(SpeakerTest, MutedRunsEveryCallbackButNothingIsHeard) {
     auto run = [this] {
-        Speaker::forceVoiceOver.reset();
-        speaker.speak(Line("voice", Channel::event));
-        Speaker::forceVoiceOver = true;
-        speaker.speak(Line("screen", Channel::event));
+        speaker.forceVoiceOver.reset();
+        speaker.speak(Line{.text = "voice", .channel = Channel::event});
+        speaker.forceVoiceOver = true;
+        speaker.speak(Line{.text = "screen", .channel = Channel::event});
         clock.advance(0.12);
     };
     run();
@@ -282,7 +278,7 @@ TEST_F(SpeakerTest, MutedRunsEveryCallbackButNothingIsHeard) {
     posted.clear();
     synth.handedOver.clear();
     reader.announcements.clear();
-    Speaker::muted = true;
+    speaker.muted = true;
     run();
     EXPECT_EQ(statuses, statusesLoud);
     EXPECT_EQ(spoken, spokenLoud);
@@ -295,22 +291,22 @@ TEST_F(SpeakerTest, MutedRunsEveryCallbackButNothingIsHeard) {
 // --- System voice -------------------------------------------------------------
 
 TEST_F(SpeakerTest, InterruptCutsTheVoiceAndIsSpokenWhileOthersWaitTheirTurn) {
-    speaker.speak(Line("long sentence", Channel::event));
-    speaker.speak(Line("queued", Channel::event, false));
+    speaker.speak(Line{.text = "long sentence", .channel = Channel::event});
+    speaker.speak(Line{.text = "queued", .channel = Channel::event, .interrupt = false});
     EXPECT_EQ(synth.stops, 0);
-    speaker.speak(Line("cut in", Channel::event, true));
+    speaker.speak(Line{.text = "cut in", .channel = Channel::event});
     EXPECT_EQ(synth.stops, 1);
     EXPECT_EQ(synth.cancelled, (std::vector<std::string>{"long sentence", "queued"}));
     synth.finishCurrent();
     EXPECT_EQ(synth.finished, (std::vector<std::string>{"cut in"}));
-    speaker.speak(Line("silence first", Channel::event, true));
+    speaker.speak(Line{.text = "silence first", .channel = Channel::event});
     EXPECT_EQ(synth.stops, 1) << "nothing to cut when the voice is silent";
 }
 
 TEST_F(SpeakerTest, UtterancesCarryTheMappedRateAndPitch) {
     speaker.rate = 10;
     speaker.pitch = 1;
-    speaker.speak(Line("fast and low", Channel::event));
+    speaker.speak(Line{.text = "fast and low", .channel = Channel::event});
     ASSERT_EQ(synth.handedOver.size(), 1u);
     EXPECT_FLOAT_EQ(synth.handedOver[0].rate, 60.0f);
     EXPECT_FLOAT_EQ(synth.handedOver[0].pitch, 0.5f);
@@ -335,11 +331,17 @@ TEST(SpeakerMappingTest, PitchMultiplier) {
 
 // --- Waiting on speech --------------------------------------------------------
 
-TEST(SpeakerEstimateTest, EstimateCountsUserPerceivedCharacters) {
-    EXPECT_NEAR(Speaker::voiceOverEstimate("No. The answer is Jefferson City."), 1.985, 1e-9);
-    EXPECT_GT(Speaker::voiceOverEstimate("No. The answer is Jefferson City."), C::answerPause);
-    EXPECT_NEAR(Speaker::voiceOverEstimate("Hawai\xCA\xBBi e\xCC\x81"), 0.5 + 0.045 * 9, 1e-9);
-    EXPECT_NEAR(Speaker::voiceOverEstimate(""), 0.5, 1e-9);
+TEST_F(SpeakerTest, EstimateCountsUserPerceivedCharacters) {
+    EXPECT_NEAR(speaker.voiceOverEstimate("No. The answer is Jefferson City."), 1.985, 1e-9);
+    EXPECT_GT(speaker.voiceOverEstimate("No. The answer is Jefferson City."), C::answerPause);
+    EXPECT_NEAR(speaker.voiceOverEstimate("Hawai\xCA\xBBi e\xCC\x81"), 0.5 + 0.045 * 9, 1e-9);
+    EXPECT_NEAR(speaker.voiceOverEstimate(""), 0.5, 1e-9);
+
+    ScreenReaderTimings slow;
+    slow.leadIn = 1;
+    slow.secondsPerCharacter = 0.1;
+    const Speaker tuned{synth, reader, clock, Words::of(Words::Profile::mac), slow};
+    EXPECT_NEAR(tuned.voiceOverEstimate("0123456789"), 2, 1e-9);
 }
 
 TEST_F(SpeakerTest, ScreenReaderWaitIsTheLargerOfMinimumAndEstimate) {
@@ -352,11 +354,11 @@ TEST_F(SpeakerTest, ScreenReaderWaitIsTheLargerOfMinimumAndEstimate) {
         {"No. The answer is Jefferson City.", C::answerPause, 1.985},
         {"0123456789", C::answerPause, 1.8},
     };
-    Speaker::forceVoiceOver = true;
+    speaker.forceVoiceOver = true;
     for (const Case& c : cases) {
         ranAt.clear();
         const double start = clock.now();
-        speaker.speak(Line(c.text, Channel::event));
+        speaker.speak(Line{.text = c.text, .channel = Channel::event});
         speaker.afterSpeech(c.text, c.minimum, noteTime());
         clock.advance(c.at - millisecond);
         EXPECT_TRUE(ranAt.empty()) << c.text;
@@ -377,7 +379,7 @@ TEST_F(SpeakerTest, SystemVoiceWaitEndsAtTheLaterOfMinimumAndEndPlusGrace) {
     for (const Case& c : cases) {
         ranAt.clear();
         const double start = clock.now();
-        speaker.speak(Line("No. The answer is Jefferson City.", Channel::event));
+        speaker.speak(Line{.text = "No. The answer is Jefferson City.", .channel = Channel::event});
         speaker.afterSpeech("No. The answer is Jefferson City.", C::answerPause, noteTime());
         clock.advance(c.endsAfter);
         if (c.cancelled) {
@@ -392,8 +394,8 @@ TEST_F(SpeakerTest, SystemVoiceWaitEndsAtTheLaterOfMinimumAndEndPlusGrace) {
 }
 
 TEST_F(SpeakerTest, WaitOnlyCountsTheLastUtteranceNotAnEarlierOne) {
-    speaker.speak(Line("earlier", Channel::event));
-    speaker.speak(Line("verdict", Channel::event, false));
+    speaker.speak(Line{.text = "earlier", .channel = Channel::event});
+    speaker.speak(Line{.text = "verdict", .channel = Channel::event, .interrupt = false});
     speaker.afterSpeech("verdict", 1.0, noteTime());
     clock.advance(1.5);
     synth.finishCurrent();  // "earlier" ends
@@ -408,7 +410,7 @@ TEST_F(SpeakerTest, WaitOnlyCountsTheLastUtteranceNotAnEarlierOne) {
 TEST_F(SpeakerTest, CancelledOrReplacedWaitNeverRuns) {
     int first = 0;
     int second = 0;
-    speaker.speak(Line("verdict", Channel::event));
+    speaker.speak(Line{.text = "verdict", .channel = Channel::event});
     speaker.afterSpeech("verdict", 1.8, [&first] { ++first; });
     clock.advance(2.0);
     synth.finishCurrent();
@@ -435,10 +437,10 @@ TEST_F(SpeakerTest, NothingSaidWaitsExactlyTheMinimum) {
     for (const Case& c : cases) {
         ranAt.clear();
         speaker.level = c.level;
-        Speaker::muted = c.muted;
-        Speaker::forceVoiceOver = c.screenReader;
+        speaker.muted = c.muted;
+        speaker.forceVoiceOver = c.screenReader;
         const double start = clock.now();
-        speaker.speak(Line("No. The answer is Jefferson City.", Channel::event));
+        speaker.speak(Line{.text = "No. The answer is Jefferson City.", .channel = Channel::event});
         speaker.afterSpeech("No. The answer is Jefferson City.", 1.8, noteTime());
         clock.advance(5);
         ASSERT_EQ(ranAt.size(), 1u) << c.level;
@@ -463,7 +465,7 @@ TEST_F(SpeakerTest, SayAndWaitRunsThenOnceAtTheEndOrTheDeadline) {
     };
     for (const Case& c : cases) {
         ranAt.clear();
-        Speaker::forceVoiceOver = c.screenReader;
+        speaker.forceVoiceOver = c.screenReader;
         const double start = clock.now();
         speaker.sayAndWait("Vantora will restart now to finish the update.", c.upTo, noteTime());
         if (c.endsAfter >= 0) {
@@ -481,9 +483,9 @@ TEST_F(SpeakerTest, SayAndWaitRunsThenOnceAtTheEndOrTheDeadline) {
 TEST_F(SpeakerTest, WorkScheduledByAGoneSpeakerDoesNothing) {
     int ran = 0;
     {
-        Speaker::forceVoiceOver = true;
         Speaker shortLived{synth, reader, clock, Words::of(Words::Profile::mac)};
-        shortLived.speak(Line("never posted", Channel::event));
+        shortLived.forceVoiceOver = true;
+        shortLived.speak(Line{.text = "never posted", .channel = Channel::event});
         shortLived.afterSpeech("never posted", 1, [&ran] { ++ran; });
         shortLived.sayAndWait("gone", 2, [&ran] { ++ran; });
     }

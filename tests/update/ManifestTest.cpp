@@ -63,24 +63,25 @@ TEST(Info, ReadsMembersWithTheirDefaults) {
 TEST(Evaluate, OffersOnlyANewerVersionSignedByATrustedKey) {
     const std::string good = envelope(manifest("9.9.9"), trustedSeed);
     const auto offered = evaluate(good, "2.1.0", trusted);
-    EXPECT_TRUE(offered.available);
-    ASSERT_TRUE(offered.info);
-    EXPECT_EQ(offered.info->version, "9.9.9");
-    EXPECT_EQ(offered.message, "Version 9.9.9 is available. You have 2.1.0.");
+    ASSERT_TRUE(offered);
+    EXPECT_TRUE(offered->newer);
+    EXPECT_EQ(offered->release.version, "9.9.9");
+    EXPECT_EQ(offered->sentence, "Version 9.9.9 is available. You have 2.1.0.");
 
     const auto current = evaluate(envelope(manifest("2.1"), trustedSeed), "2.1.0", trusted);
-    EXPECT_FALSE(current.available);
-    EXPECT_TRUE(current.info);
-    EXPECT_EQ(current.message, Text::newest);
+    ASSERT_TRUE(current);
+    EXPECT_FALSE(current->newer);
+    EXPECT_EQ(current->sentence, Text::newest);
 
     json forged = json::parse(good);
     forged["manifest"]["version"] = "99.0.0";
     const auto rejected = evaluate(forged.dump(), "2.1.0", trusted);
-    EXPECT_FALSE(rejected.info);
-    EXPECT_NE(rejected.message.find("wrong key"), std::string::npos);
+    ASSERT_FALSE(rejected);
+    EXPECT_EQ(rejected.error().kind, Problem::Kind::wrongKey);
+    EXPECT_NE(rejected.error().sentence.find("wrong key"), std::string::npos);
 
-    EXPECT_FALSE(evaluate(good, "2.1.0", {keyFor(strangerSeed)}).info);
-    EXPECT_FALSE(evaluate(envelope(manifest("9.9.9"), strangerSeed), "2.1.0", {keyFor(trustedSeed)}).info);
+    EXPECT_FALSE(evaluate(good, "2.1.0", {keyFor(strangerSeed)}));
+    EXPECT_FALSE(evaluate(envelope(manifest("9.9.9"), strangerSeed), "2.1.0", {keyFor(trustedSeed)}));
 }
 
 TEST(Evaluate, IgnoresFormattingOfTheFeedText) {
@@ -90,7 +91,7 @@ TEST(Evaluate, IgnoresFormattingOfTheFeedText) {
         "    \"url\" : \"https:\\/\\/example.invalid\\/Vantora-9.9.9.zip\", \"size\": 1234,\n"
         "    \"notes\" : \"  \\n Faster lists. \\n\", \"sha256\":\"AB12\", \"version\": \"9.9.9\",\n"
         "    \"product\" : \"\\u0056antora\"\n  }\n}\n";
-    EXPECT_TRUE(evaluate(reordered, "2.1.0", trusted).available);
+    EXPECT_TRUE(offersNewer(evaluate(reordered, "2.1.0", trusted)));
 }
 
 TEST(Evaluate, CallsBadDocumentsUnreadable) {
@@ -111,11 +112,11 @@ TEST(Evaluate, CallsBadDocumentsUnreadable) {
     };
     for (const auto& text : cases) {
         const auto result = evaluate(text, "2.1.0", trusted);
-        EXPECT_FALSE(result.info) << text;
-        EXPECT_EQ(result.message, Text::unreadable) << text;
+        ASSERT_FALSE(result) << text;
+        EXPECT_EQ(result.error(), (Problem{Problem::Kind::unreadable, std::string(Text::unreadable)})) << text;
     }
     const auto badBase64 = evaluate(R"({"manifest": {}, "signature": "@@@@"})", "2.1.0", trusted);
-    EXPECT_EQ(badBase64.message, Text::wrongKey);
+    EXPECT_EQ(sentenceOf(badBase64), Text::wrongKey);
 }
 
 TEST(TrustedKeys, BothBuiltInKeysAreValidEd25519Keys) {

@@ -179,7 +179,7 @@ TEST_F(MainWindowTest, TheStatusLineShowsEveryLineAndHidesWhenEmpty) {
     ASSERT_NE(status, labels.end());
     EXPECT_EQ((*status)->text(), "Vantora. Main menu. Browse by region. 1 of 8.");
     EXPECT_TRUE((*status)->isVisibleTo(window.get()));
-    window->speak(Line("", Line::Channel::event));
+    window->speak(Line{.text = "", .channel = Line::Channel::event});
     EXPECT_FALSE((*status)->isVisibleTo(window.get()));
 }
 

@@ -12,23 +12,23 @@ CheckResult check(const Words& words, std::string_view currentVersion, const Fee
     if (!fetched) {
         const FetchError& error = fetched.error();
         if (error.kind == FetchError::Kind::status && error.status == 404) {
-            return {false, std::nullopt, Text::feedNotPublished(words, currentVersion)};
+            return std::unexpected(Problem{Problem::Kind::notPublished, Text::feedNotPublished(words, currentVersion)});
         }
-        return {false, std::nullopt, std::string(Text::unreachable)};
+        return std::unexpected(Problem{Problem::Kind::unreachable, std::string(Text::unreachable)});
     }
     return evaluate(*fetched, currentVersion, feed.trustedKeys);
 }
 
-AutoCheckResult autoCheck(const Words& words, const std::string& dir, bool force, int intervalHours, bool installed,
+std::optional<CheckResult> autoCheck(const Words& words, const std::string& dir, bool force, int intervalHours, bool installed,
                           const Feed& feed) {
     const double now = secondsSince1970();
     const bool goOn = force || (installed && shouldCheck(dir, intervalHours, now));
-    if (!goOn) return {};
+    if (!goOn) return std::nullopt;
     stampCheck(dir, now);
     CheckResult result = check(words, C::appVersion, feed);
-    if (result.available) return {true, std::move(result.info), std::move(result.message)};
-    if (force) return {false, std::move(result.info), std::move(result.message)};
-    return {false, std::move(result.info), std::nullopt};
+    const bool newer = result && result->newer;
+    if (!force && !newer) return std::nullopt;
+    return result;
 }
 
 }  // namespace vantora::AppUpdate

@@ -25,18 +25,14 @@ struct Feed {
     Transport transport;
 };
 
-// Never throws: every failure becomes the result's message, in the words given.
+// Never throws: every failure becomes the result's problem, in the words given.
 CheckResult check(const Words& words, std::string_view currentVersion = C::appVersion, const Feed& feed = {});
-
-struct AutoCheckResult {
-    bool available = false;
-    std::optional<Info> info;
-    std::optional<std::string> message;
-};
 
 // Checks when forced, or for an installed copy when a check is due. The
 // record is stamped before fetching, so it notes the attempt whatever comes.
-AutoCheckResult autoCheck(const Words& words, const std::string& dir, bool force, int intervalHours,
+// A forced check gives whatever it found; an automatic one only a newer
+// version, and nothing when it was not due, found none or failed.
+std::optional<CheckResult> autoCheck(const Words& words, const std::string& dir, bool force, int intervalHours,
                           bool installed = isInstalledCopy(), const Feed& feed = {});
 
 }  // namespace vantora::AppUpdate

@@ -110,17 +110,20 @@ std::string archiveName(const std::string& url) {
     return last;
 }
 
-DownloadResult download(const Info& info, const Transport& transport, const std::string& tempRoot) {
-    if (!pathOf(info.url)) return {std::nullopt, std::string(Text::notAnAddress)};
+Result<Downloaded> download(const Info& info, const std::string& tempRoot, const Transport& transport) {
+    using Kind = Problem::Kind;
+    if (!pathOf(info.url)) return std::unexpected(Problem{Kind::notAnAddress, std::string(Text::notAnAddress)});
     const auto bytes = fetch(info.url, maxBytes, transport);
-    if (!bytes) return {std::nullopt, std::string(Text::downloadFailed)};
-    if (sha256Hex(*bytes) != info.sha256) return {std::nullopt, std::string(Text::checksumMismatch)};
+    if (!bytes) return std::unexpected(Problem{Kind::downloadFailed, std::string(Text::downloadFailed)});
+    if (sha256Hex(*bytes) != info.sha256) {
+        return std::unexpected(Problem{Kind::checksumMismatch, std::string(Text::checksumMismatch)});
+    }
     const std::string folder = Paths::join(tempRoot, std::string(downloadFolderPrefix) + randomTag());
     const std::string file = Paths::join(folder, archiveName(info.url));
     if (const auto error = saveArchive(tempRoot, folder, file, *bytes)) {
-        return {std::nullopt, std::string(Text::notSaved) + *error};
+        return std::unexpected(Problem{Kind::notSaved, std::string(Text::notSaved) + *error});
     }
-    return {file, Text::downloaded(info.version)};
+    return Downloaded{file, Text::downloaded(info.version)};
 }
 
 void removeDownloadLeftovers(const std::string& tempRoot) {

@@ -1,5 +1,6 @@
 #include "update/io/Replace.h"
 
+#include "base/Paths.h"
 #include "update/Messages.h"
 
 #include <cerrno>
@@ -49,7 +50,7 @@ std::error_code copyInto(const std::string& source, const std::string& target) {
 
 }  // namespace
 
-ReplaceResult replace(const std::string& givenTarget, const std::string& source) {
+Result<std::string> replace(const std::string& givenTarget, const std::string& source) {
     std::string target = givenTarget;
     while (target.size() > 1 && target.back() == '/') target.pop_back();
     const std::string aside = target + ".replace";
@@ -57,7 +58,10 @@ ReplaceResult replace(const std::string& givenTarget, const std::string& source)
     std::error_code error;
     if (exists(target)) {
         fs::rename(target, aside, error);
-        if (error) return {false, std::string(Text::notMovedAside) + error.message()};
+        if (error) {
+            return std::unexpected(
+                Problem{Problem::Kind::notMovedAside, std::string(Text::notMovedAside) + error.message()});
+        }
     }
     fs::rename(source, target, error);
     if (error) {
@@ -67,11 +71,12 @@ ReplaceResult replace(const std::string& givenTarget, const std::string& source)
             removeQuietly(target);
             std::error_code ignored;
             if (exists(aside)) fs::rename(aside, target, ignored);
-            return {false, std::string(Text::notWritten) + error.message()};
+            return std::unexpected(
+                Problem{Problem::Kind::notWritten, std::string(Text::notWritten) + error.message()});
         }
     }
     makeRunnable(target);
-    return {true, std::string(Text::updatedInPlace)};
+    return std::string(Text::updatedInPlace);
 }
 
 std::string shellQuote(std::string_view text) {
@@ -118,11 +123,15 @@ std::expected<pid_t, int> spawnQuietly(const std::string& path, std::vector<std:
     return child;
 }
 
-std::optional<std::string> programProblem(const std::string& program) {
+std::unexpected<Problem> notStartable(std::string sentence) {
+    return std::unexpected(Problem{Problem::Kind::notStartable, std::move(sentence)});
+}
+
+Result<void> programRunnable(const std::string& program) {
     std::error_code error;
-    if (!fs::is_regular_file(program, error)) return std::string(Text::programMissing);
-    if (access(program.c_str(), X_OK) != 0) return std::string(Text::programNotRunnable);
-    return std::nullopt;
+    if (!fs::is_regular_file(program, error)) return notStartable(std::string(Text::programMissing));
+    if (access(program.c_str(), X_OK) != 0) return notStartable(std::string(Text::programNotRunnable));
+    return {};
 }
 
 // The child's exit status, or nothing when it was still running at the
@@ -144,23 +153,23 @@ std::optional<int> waitUntil(pid_t child, std::chrono::steady_clock::time_point 
 
 }  // namespace
 
-std::optional<std::string> startProblem(const std::string& bundle, std::chrono::milliseconds limit) {
+Result<void> trialRun(const std::string& bundle, std::chrono::milliseconds limit) {
     const std::string program = Paths::join(bundle, programName);
-    if (auto problem = programProblem(program)) return problem;
+    if (auto runnable = programRunnable(program); !runnable) return runnable;
     const auto deadline = std::chrono::steady_clock::now() + limit;
     const auto child = spawnQuietly(program, {program, "--dump-keys"}, false);
-    if (!child) return Text::programNotRun(std::strerror(child.error()));
+    if (!child) return notStartable(Text::programNotRun(std::strerror(child.error())));
     const auto status = waitUntil(*child, deadline);
-    if (!status) return std::string(Text::programNoAnswer);
-    if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0) return std::string(Text::programFailed);
-    return std::nullopt;
+    if (!status) return notStartable(std::string(Text::programNoAnswer));
+    if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0) return notStartable(std::string(Text::programFailed));
+    return {};
 }
 
-std::optional<std::string> relaunch(const std::string& bundle) {
-    if (auto problem = programProblem(Paths::join(bundle, programName))) return problem;
+Result<void> relaunch(const std::string& bundle) {
+    if (auto runnable = programRunnable(Paths::join(bundle, programName)); !runnable) return runnable;
     const auto shell = spawnQuietly("/bin/sh", {"/bin/sh", "-c", relaunchCommand(bundle, getpid())}, true);
-    if (!shell) return Text::programNotRun(std::strerror(shell.error()));
-    return std::nullopt;
+    if (!shell) return notStartable(Text::programNotRun(std::strerror(shell.error())));
+    return {};
 }
 
 void cleanLeftovers(const std::string& stagingDir, const std::string& bundle) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/Paths.h"
+#include "update/Problem.h"
 #include "update/io/InstalledCopy.h"
 
 #include <chrono>
@@ -13,34 +13,30 @@
 // clearing up at the next start.
 namespace vantora::AppUpdate {
 
-struct ReplaceResult {
-    bool ok = false;
-    std::string message;
-};
-
 // Moves the running copy aside (target + ".replace"), puts the new bundle in
-// its place, and puts the old one back when that fails.
-ReplaceResult replace(const std::string& target, const std::string& source);
+// its place, and puts the old one back when that fails. Gives "Updated in
+// place." when it worked.
+Result<std::string> replace(const std::string& target, const std::string& source);
 
 // How long the trial run of a new copy may take.
 inline constexpr std::chrono::milliseconds trialLimit{6000};
 
-// Why the bundle's program cannot be started, or nothing when it is there,
-// may be run, and its trial run (--dump-keys, which needs no display and no
-// other copy gone) ends well within the limit. Blocks for up to the limit;
-// never call it on the main thread.
-std::optional<std::string> startProblem(const std::string& bundle, std::chrono::milliseconds limit = trialLimit);
+// Succeeds when the bundle's program is there, may be run, and its trial run
+// (--dump-keys, which needs no display and no other copy gone) ends well
+// within the limit; otherwise the problem says why the program cannot be
+// started. Blocks for up to the limit; never call it on the main thread.
+Result<void> trialRun(const std::string& bundle, std::chrono::milliseconds limit = trialLimit);
 
 // Starts the bundle's program through /bin/sh 1.2 seconds from now and once
 // this process has ended (only one copy may run), without waiting, so it
-// outlives this quitting process. Gives why it could not, or nothing.
-std::optional<std::string> relaunch(const std::string& bundle);
+// outlives this quitting process. The problem says why it could not.
+Result<void> relaunch(const std::string& bundle);
 // The shell command relaunch runs: it waits for the process waitFor to end.
 std::string relaunchCommand(const std::string& bundle, pid_t waitFor);
 // The text in single quotes, each single quote written as '\''.
 std::string shellQuote(std::string_view text);
 
 // Removes the staging folder and the aside copy; failures are ignored.
-void cleanLeftovers(const std::string& stagingDir = Paths::updateStaging(), const std::string& bundle = bundlePath());
+void cleanLeftovers(const std::string& stagingDir, const std::string& bundle);
 
 }  // namespace vantora::AppUpdate

@@ -1,5 +1,6 @@
 #include "update/io/Unpack.h"
 
+#include "base/Paths.h"
 #include "update/io/BundleSignature.h"
 #include "update/Messages.h"
 #include "update/io/ZipExtract.h"
@@ -26,18 +27,11 @@ bool endsWithApp(const std::string& name) {
     return name.size() >= 4 && name.compare(name.size() - 4, 4, ".app") == 0;
 }
 
-}  // namespace
-
-std::string InstallFailure::description() const {
-    if (!error) return fileError;
-    switch (*error) {
-        case InstallError::unpack: return std::string(Text::unpackFailed);
-        case InstallError::noBundle: return std::string(Text::noBundle);
-        case InstallError::badSignature: return std::string(Text::badSignature);
-        case InstallError::tooLarge: return std::string(Text::tooLargeToInstall);
-    }
-    return fileError;
+std::unexpected<Problem> failure(Problem::Kind kind, std::string_view phrase) {
+    return std::unexpected(Problem{kind, std::string(phrase)});
 }
+
+}  // namespace
 
 std::string unpackFolderName(const std::string& version) {
     const bool usable = !version.empty() && version != "." && version != ".." &&
@@ -60,7 +54,7 @@ std::optional<std::string> findApp(const std::string& folder, int depth) {
     return std::nullopt;
 }
 
-std::expected<std::string, InstallFailure> unpack(const std::string& zipPath, const std::string& version,
+Result<std::string> unpack(const std::string& zipPath, const std::string& version,
                                                   const std::string& stagingDir,
                                                   const std::vector<std::string>& trustedKeys,
                                                   const ZipExtract::Limits& limits) {
@@ -68,19 +62,18 @@ std::expected<std::string, InstallFailure> unpack(const std::string& zipPath, co
     std::error_code error;
     fs::remove_all(folder, error);
     error = ZipExtract::makeFolders(folder);
-    if (error) return std::unexpected(InstallFailure{std::nullopt, error.message()});
+    using Kind = Problem::Kind;
+    if (error) return failure(Kind::fileSystem, error.message());
     switch (ZipExtract::extract(zipPath, folder, limits)) {
         case ZipExtract::Outcome::unpacked: break;
-        case ZipExtract::Outcome::refused: return std::unexpected(InstallFailure{InstallError::unpack, {}});
+        case ZipExtract::Outcome::refused: return failure(Kind::unpackFailed, Text::unpackFailed);
         case ZipExtract::Outcome::tooLarge:
             fs::remove_all(folder, error);
-            return std::unexpected(InstallFailure{InstallError::tooLarge, {}});
+            return failure(Kind::tooLarge, Text::tooLargeToInstall);
     }
     const auto bundle = findApp(folder, 1);
-    if (!bundle) return std::unexpected(InstallFailure{InstallError::noBundle, {}});
-    if (!BundleSignature::verify(*bundle, trustedKeys)) {
-        return std::unexpected(InstallFailure{InstallError::badSignature, {}});
-    }
+    if (!bundle) return failure(Kind::noBundle, Text::noBundle);
+    if (!BundleSignature::verify(*bundle, trustedKeys)) return failure(Kind::badSignature, Text::badSignature);
     return *bundle;
 }
 

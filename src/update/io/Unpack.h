@@ -1,31 +1,23 @@
 #pragma once
 
-#include "base/Paths.h"
+#include "update/Problem.h"
 #include "update/TrustedKeys.h"
 #include "update/io/ZipExtract.h"
 
-#include <expected>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace vantora::AppUpdate {
 
-enum class InstallError { unpack, noBundle, badSignature, tooLarge };
-
-// Why an unpack failed: one of the install errors, or a file-system error.
-struct InstallFailure {
-    std::optional<InstallError> error;
-    std::string fileError;
-    // A lower-case phrase that fits "The download was fine but …".
-    std::string description() const;
-};
-
 // Unpacks the archive into stagingDir/<version> ("new" for an empty version),
 // finds the bundle in it and checks the bundle's signature. An archive past
-// the limits is tooLarge, and what it had written is removed at once.
-std::expected<std::string, InstallFailure> unpack(const std::string& zipPath, const std::string& version,
-                                                  const std::string& stagingDir = Paths::updateStaging(),
+// the limits is tooLarge, and what it had written is removed at once. A
+// problem's sentence is a lower-case phrase that fits "The download was fine
+// but …": the refused archive, the missing bundle, the failed signature, the
+// size, or the file system's own words.
+Result<std::string> unpack(const std::string& zipPath, const std::string& version,
+                                                  const std::string& stagingDir,
                                                   const std::vector<std::string>& trustedKeys = trustedKeysB64(),
                                                   const ZipExtract::Limits& limits = {});
 

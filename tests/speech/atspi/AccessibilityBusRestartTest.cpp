@@ -91,7 +91,7 @@ TEST(AccessibilityBusRestartTest, TheNewBusIsFollowedAndTheProgramsOwnVoiceSpeak
     // neither read it nor hear its announcements, so its own voice speaks.
     ASSERT_FALSE(testing::registeredApplications().contains(QStringLiteral("atspi_bus_restart_test")));
     EXPECT_FALSE(speaker.voiceOverRunning());
-    speaker.speak(Line("Texas. 44 of 56."));
+    speaker.speak(Line{"Texas. 44 of 56."});
     ASSERT_EQ(voice.handedOver.size(), 1u);
     EXPECT_EQ(voice.handedOver[0].text, "Texas. 44 of 56.");
 

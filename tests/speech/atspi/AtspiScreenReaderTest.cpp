@@ -169,15 +169,15 @@ TEST_F(AtspiScreenReaderTest, OrcaIsFollowedAndSpeaksWhatTheSpeakerAnnounces) {
     // until Orca has said it once.
     bool listening = false;
     for (int attempt = 0; attempt < 30 && !listening; ++attempt) {
-        speaker.speak(Line("Ready."));
+        speaker.speak(Line{"Ready."});
         listening = runUntil([&] { return testing::saidContaining(speech, "Ready."); }, 1000);
     }
     ASSERT_TRUE(listening) << orca.output().toStdString();
 
     // A burst is one announcement; a newer row replaces an older one.
-    speaker.speak(Line("Alaska. 2 of 56."));
-    speaker.speak(Line("Texas. 44 of 56."));
-    speaker.speak(Line("Four items.", Line::Channel::event, false));
+    speaker.speak(Line{"Alaska. 2 of 56."});
+    speaker.speak(Line{"Texas. 44 of 56."});
+    speaker.speak(Line{.text = "Four items.", .channel = Line::Channel::event, .interrupt = false});
     EXPECT_TRUE(runUntil([&] { return testing::saidContaining(speech, "notification Texas. 44 of 56. Four items."); },
                          liveness))
         << orca.output().toStdString();

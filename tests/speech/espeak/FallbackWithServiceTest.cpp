@@ -83,7 +83,8 @@ protected:
         return chosen;
     }
 
-    void say(const std::string& text, bool interrupt = false) { speaker.speak(Line(text, Channel::event, interrupt)); }
+    void say(const std::string& text, bool interrupt = false) {
+        speaker.speak(Line{.text = text, .channel = Channel::event, .interrupt = interrupt}); }
 
     bool runUntil(const std::function<bool()>& condition, double seconds) {
         const double end = scheduler.now() + seconds;

@@ -73,7 +73,7 @@ protected:
 
     // What speak() costs the main thread is measured in bench/speech.
     UtteranceId say(const std::string& text, bool interrupt = false) {
-        speaker->speak(Line(text, Channel::event, interrupt));
+        speaker->speak(Line{.text = text, .channel = Channel::event, .interrupt = interrupt});
         textOf[lastId + 1] = text;
         return ++lastId;
     }
@@ -169,14 +169,14 @@ TEST_F(DispatcherTest, WaitEndsAtTheLaterOfMinimumAndEndPlusGrace) {
 
 TEST_F(DispatcherTest, ServiceHearsExactlyTheLinesTheLevelLetsThrough) {
     const auto before = server.saidTexts().size();
-    speaker->speak(Line("nav", Channel::nav, false));
-    speaker->speak(Line("help", Channel::help, false));
+    speaker->speak(Line{.text = "nav", .channel = Channel::nav, .interrupt = false});
+    speaker->speak(Line{.text = "help", .channel = Channel::help, .interrupt = false});
     speaker->level = C::speechEssential;
-    speaker->speak(Line("help2", Channel::help, false));
-    speaker->speak(Line("event", Channel::event, false));
+    speaker->speak(Line{.text = "help2", .channel = Channel::help, .interrupt = false});
+    speaker->speak(Line{.text = "event", .channel = Channel::event, .interrupt = false});
     speaker->level = C::speechNone;
-    speaker->speak(Line("event2", Channel::event, false));
-    speaker->speak(Line("answer", Channel::answer, false));
+    speaker->speak(Line{.text = "event2", .channel = Channel::event, .interrupt = false});
+    speaker->speak(Line{.text = "answer", .channel = Channel::answer, .interrupt = false});
     ASSERT_TRUE(runUntil([this] { return silent(); }, 30));
     const auto said = server.saidTexts();
     EXPECT_EQ(std::vector<std::string>(said.begin() + static_cast<long>(before), said.end()),

@@ -75,13 +75,13 @@ class UpdateEndToEnd : public ::testing::Test {
     Outcome install(const std::string& target) {
         const Feed feed{server->url("/" + std::string(C::feedFileName)), {keyFor(trustedSeed)}, transport()};
         const CheckResult checked = check(Words::of(Words::Profile::mac), "2.1.0", feed);
-        if (!checked.available) return {"check", checked.message};
-        const DownloadResult downloaded = download(*checked.info, transport(), scratch.path() + "/tmp");
-        if (!downloaded.path) return {"download", downloaded.message};
-        const auto unpacked = unpack(*downloaded.path, checked.info->version, staging(), {keyFor(trustedSeed)});
-        if (!unpacked) return {"unpack", unpacked.error().description()};
-        const ReplaceResult replaced = replace(target, *unpacked);
-        return {replaced.ok ? "done" : "replace", replaced.message};
+        if (!offersNewer(checked)) return {"check", sentenceOf(checked)};
+        const auto downloaded = download(checked->release, scratch.path() + "/tmp", transport());
+        if (!downloaded) return {"download", downloaded.error().sentence};
+        const auto unpacked = unpack(downloaded->path, checked->release.version, staging(), {keyFor(trustedSeed)});
+        if (!unpacked) return {"unpack", unpacked.error().sentence};
+        const auto replaced = replace(target, *unpacked);
+        return replaced ? Outcome{"done", *replaced} : Outcome{"replace", replaced.error().sentence};
     }
 
     std::string staging() const { return scratch.path() + "/support/update-staging"; }
@@ -179,17 +179,17 @@ TEST_F(UpdateEndToEnd, DownloadWritesOnlyWhatMatchesTheSignedChecksum) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string tempRoot = scratch.path() + "/tmp-" + c.what;
-        const DownloadResult result = download(c.info, transport(), tempRoot);
+        const auto result = download(c.info, tempRoot, transport());
         if (c.message) {
-            EXPECT_FALSE(result.path);
-            EXPECT_EQ(result.message, *c.message);
+            ASSERT_FALSE(result);
+            EXPECT_EQ(result.error().sentence, *c.message);
             EXPECT_FALSE(fs::exists(tempRoot));
         } else {
-            ASSERT_TRUE(result.path);
-            EXPECT_EQ(result.message, "Downloaded 9.9.9.");
-            EXPECT_EQ(readFile(*result.path), archive);
-            EXPECT_EQ(fs::path(*result.path).filename(), "Vantora-9.9.9.zip");
-            EXPECT_EQ(fs::path(*result.path).parent_path().filename().string().rfind("vantora-update-", 0), 0u);
+            ASSERT_TRUE(result);
+            EXPECT_EQ(result->sentence, "Downloaded 9.9.9.");
+            EXPECT_EQ(readFile(result->path), archive);
+            EXPECT_EQ(fs::path(result->path).filename(), "Vantora-9.9.9.zip");
+            EXPECT_EQ(fs::path(result->path).parent_path().filename().string().rfind("vantora-update-", 0), 0u);
         }
     }
 }
@@ -223,13 +223,13 @@ TEST_F(UpdateEndToEnd, ADownloadThatCannotBeSavedLeavesNothingBehind) {
     const Info info = *Info::from({{"version", "9.9.9"}, {"url", archiveURL()}, {"sha256", sha256Hex(archive)}});
     const std::string tempRoot = scratch.path() + "/tmp";
     fs::create_directories(tempRoot);
-    DownloadResult result;
-    {
+    const auto result = [&] {
         const FileSizeLimit limit(4096);
-        result = download(info, transport(), tempRoot);
-    }
-    EXPECT_FALSE(result.path);
-    EXPECT_TRUE(result.message.starts_with(Text::notSaved)) << result.message;
+        return download(info, tempRoot, transport());
+    }();
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().kind, Problem::Kind::notSaved);
+    EXPECT_TRUE(result.error().sentence.starts_with(Text::notSaved)) << result.error().sentence;
     EXPECT_TRUE(fs::is_empty(tempRoot));
 }
 

@@ -102,9 +102,9 @@ TEST_F(FetchTest, CheckTurnsEveryOutcomeIntoItsSentence) {
     };
     for (const auto& c : cases) {
         const CheckResult result = check(Words::of(Words::Profile::mac), "2.1.0", feedAt(c.url));
-        EXPECT_EQ(result.info.has_value(), c.verified) << c.url;
-        EXPECT_EQ(result.available, c.verified) << c.url;
-        EXPECT_EQ(result.message, c.message) << c.url;
+        EXPECT_EQ(result.has_value(), c.verified) << c.url;
+        EXPECT_EQ(offersNewer(result), c.verified) << c.url;
+        EXPECT_EQ(sentenceOf(result), c.message) << c.url;
     }
 }
 
@@ -165,7 +165,7 @@ TEST(FetchCap, HoldsWhileANameLookupHangs) {
     const bool entered = lookup->wasEntered();
     lookup->release();
     EXPECT_TRUE(entered);
-    EXPECT_EQ(result.message, Text::unreachable);
+    EXPECT_EQ(sentenceOf(result), Text::unreachable);
     EXPECT_LT(waited, std::chrono::seconds(20));
     waitForThreadsBackTo(threadsBefore);
     EXPECT_EQ(threadCount(), threadsBefore);

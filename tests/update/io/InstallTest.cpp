@@ -117,29 +117,29 @@ TEST(Unpack, AcceptsOnlyASafeArchiveWithAnIntactSignedBundle) {
     const auto strangerItems = signedItems(strangerBundle, strangerSeed);
 
     using Kind = ZipItem::Kind;
-    struct Case { const char* what; std::vector<ZipItem> items; std::optional<InstallError> error; };
+    struct Case { const char* what; std::vector<ZipItem> items; std::optional<Problem::Kind> error; };
     const Case cases[] = {
         {"intact", items, std::nullopt},
         {"one folder down", [&] { auto all = items; for (auto& i : all) i.name = "Release/" + i.name; return all; }(), std::nullopt},
-        {"dot-dot entry", with({{"../escaped.txt", Kind::file, "x", 0644}}), InstallError::unpack},
-        {"deep dot-dot entry", with({{"Vantora.app/../../escaped.txt", Kind::file, "x", 0644}}), InstallError::unpack},
-        {"absolute entry", with({{"/tmp/vantora-escaped.txt", Kind::file, "x", 0644}}), InstallError::unpack},
-        {"escaping link", with({{"Vantora.app/out", Kind::link, "../../..", 0777}}), InstallError::unpack},
-        {"absolute link", with({{"Vantora.app/out", Kind::link, "/etc", 0777}}), InstallError::unpack},
-        {"file through link", with({{"Vantora.app/lib/libx.so.1/x", Kind::file, "x", 0644}}), InstallError::unpack},
-        {"same path twice", with({{"Vantora.app/./states.json", Kind::file, "x", 0644}}), InstallError::unpack},
-        {"no bundle", {{"readme.txt", Kind::file, "x", 0644}}, InstallError::noBundle},
-        {"altered file", altered, InstallError::badSignature},
-        {"extra file", with({{"Vantora.app/sounds/extra.m4a", Kind::file, "x", 0644}}), InstallError::badSignature},
-        {"extra in signature folder", with({{"Vantora.app/_CodeSignature/more", Kind::file, "x", 0644}}), InstallError::badSignature},
-        {"missing file", without("Vantora.app/sounds/move.m4a"), InstallError::badSignature},
-        {"extra empty folder", with({{"Vantora.app/sounds/more/", Kind::folder, {}, 0755}}), InstallError::badSignature},
-        {"missing empty folder", without("Vantora.app/plugins/"), InstallError::badSignature},
-        {"execute bit added", withMode("Vantora.app/states.json", 0755), InstallError::badSignature},
-        {"execute bit removed", withMode("Vantora.app/vantora", 0644), InstallError::badSignature},
-        {"changed link", [&] { auto all = items; for (auto& i : all) if (i.kind == Kind::link) i.contents = "libx.so.9"; return all; }(), InstallError::badSignature},
-        {"unsigned", without("Vantora.app/_CodeSignature/listing.json"), InstallError::badSignature},
-        {"untrusted signer", strangerItems, InstallError::badSignature},
+        {"dot-dot entry", with({{"../escaped.txt", Kind::file, "x", 0644}}), Problem::Kind::unpackFailed},
+        {"deep dot-dot entry", with({{"Vantora.app/../../escaped.txt", Kind::file, "x", 0644}}), Problem::Kind::unpackFailed},
+        {"absolute entry", with({{"/tmp/vantora-escaped.txt", Kind::file, "x", 0644}}), Problem::Kind::unpackFailed},
+        {"escaping link", with({{"Vantora.app/out", Kind::link, "../../..", 0777}}), Problem::Kind::unpackFailed},
+        {"absolute link", with({{"Vantora.app/out", Kind::link, "/etc", 0777}}), Problem::Kind::unpackFailed},
+        {"file through link", with({{"Vantora.app/lib/libx.so.1/x", Kind::file, "x", 0644}}), Problem::Kind::unpackFailed},
+        {"same path twice", with({{"Vantora.app/./states.json", Kind::file, "x", 0644}}), Problem::Kind::unpackFailed},
+        {"no bundle", {{"readme.txt", Kind::file, "x", 0644}}, Problem::Kind::noBundle},
+        {"altered file", altered, Problem::Kind::badSignature},
+        {"extra file", with({{"Vantora.app/sounds/extra.m4a", Kind::file, "x", 0644}}), Problem::Kind::badSignature},
+        {"extra in signature folder", with({{"Vantora.app/_CodeSignature/more", Kind::file, "x", 0644}}), Problem::Kind::badSignature},
+        {"missing file", without("Vantora.app/sounds/move.m4a"), Problem::Kind::badSignature},
+        {"extra empty folder", with({{"Vantora.app/sounds/more/", Kind::folder, {}, 0755}}), Problem::Kind::badSignature},
+        {"missing empty folder", without("Vantora.app/plugins/"), Problem::Kind::badSignature},
+        {"execute bit added", withMode("Vantora.app/states.json", 0755), Problem::Kind::badSignature},
+        {"execute bit removed", withMode("Vantora.app/vantora", 0644), Problem::Kind::badSignature},
+        {"changed link", [&] { auto all = items; for (auto& i : all) if (i.kind == Kind::link) i.contents = "libx.so.9"; return all; }(), Problem::Kind::badSignature},
+        {"unsigned", without("Vantora.app/_CodeSignature/listing.json"), Problem::Kind::badSignature},
+        {"untrusted signer", strangerItems, Problem::Kind::badSignature},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -148,12 +148,15 @@ TEST(Unpack, AcceptsOnlyASafeArchiveWithAnIntactSignedBundle) {
         const std::string staging = scratch.path() + "/staging";
         const auto result = unpack(zip, "9.9.9", staging, trusted);
         if (!c.error) {
-            ASSERT_TRUE(result) << result.error().description();
+            ASSERT_TRUE(result) << result.error().sentence;
             EXPECT_EQ(readFile(*result + "/states.json"), "{\"version\": \"new\"}");
             EXPECT_TRUE(fs::is_symlink(*result + "/lib/libx.so.1"));
             EXPECT_EQ(fs::status(*result + "/vantora").permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
         } else {
-            EXPECT_EQ(result ? std::nullopt : result.error().error, c.error);
+            EXPECT_EQ(result ? std::nullopt : std::optional(result.error().kind), c.error);
+            if (!result && c.error == Problem::Kind::badSignature) {
+                EXPECT_EQ(result.error().sentence, "the unpacked application failed its code signature check");
+            }
         }
         EXPECT_FALSE(fs::exists(scratch.path() + "/escaped.txt"));
         EXPECT_FALSE(fs::exists("/tmp/vantora-escaped.txt"));
@@ -200,14 +203,14 @@ TEST(Unpack, StopsAtItsLimitsAndRemovesWhatItWrote) {
         }
         return all;
     };
-    struct Case { const char* what; std::vector<ZipItem> items; InstallError error; bool declaresLess = false; };
+    struct Case { const char* what; std::vector<ZipItem> items; Problem::Kind error; bool declaresLess = false; };
     const Case cases[] = {
-        {"one entry past its limit", withZeros({mebibyte + 1}), InstallError::tooLarge},
-        {"one entry declaring less than it holds", withZeros({2 * mebibyte}), InstallError::tooLarge, true},
-        {"entries past the total limit", withZeros({mebibyte, mebibyte, mebibyte}), InstallError::tooLarge},
-        {"more entries than allowed", withZeros({1, 1, 1, 1}), InstallError::tooLarge},
+        {"one entry past its limit", withZeros({mebibyte + 1}), Problem::Kind::tooLarge},
+        {"one entry declaring less than it holds", withZeros({2 * mebibyte}), Problem::Kind::tooLarge, true},
+        {"entries past the total limit", withZeros({mebibyte, mebibyte, mebibyte}), Problem::Kind::tooLarge},
+        {"more entries than allowed", withZeros({1, 1, 1, 1}), Problem::Kind::tooLarge},
         // Within the limits it unpacks; the extra file then fails the bundle's listing.
-        {"an entry of exactly the limit", withZeros({mebibyte}), InstallError::badSignature},
+        {"an entry of exactly the limit", withZeros({mebibyte}), Problem::Kind::badSignature},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -219,9 +222,9 @@ TEST(Unpack, StopsAtItsLimitsAndRemovesWhatItWrote) {
         const std::string staging = scratch.path() + "/staging";
         const auto result = unpack(zip, "9.9.9", staging, trusted, limits);
         ASSERT_FALSE(result);
-        EXPECT_EQ(result.error().error, c.error);
-        if (c.error == InstallError::tooLarge) {
-            EXPECT_EQ(result.error().description(), "the update is larger than any Vantora release");
+        EXPECT_EQ(result.error().kind, c.error);
+        if (c.error == Problem::Kind::tooLarge) {
+            EXPECT_EQ(result.error().sentence, "the update is larger than any Vantora release");
             EXPECT_FALSE(fs::exists(staging + "/9.9.9"));
         }
     }
@@ -238,7 +241,7 @@ TEST(Unpack, GivesFoldersTheirModeWhateverTheUmask) {
     const mode_t before = ::umask(077);
     const auto result = unpack(scratch.path() + "/a.zip", "9.9.9", scratch.path() + "/staging", trusted);
     ::umask(before);
-    ASSERT_TRUE(result) << result.error().description();
+    ASSERT_TRUE(result) << result.error().sentence;
     const auto modeOf = [](const fs::path& path) { return static_cast<unsigned>(fs::symlink_status(path).permissions()); };
     std::vector<fs::path> folders{scratch.path() + "/staging/9.9.9", *result};
     for (const auto& entry : fs::recursive_directory_iterator(*result)) {
@@ -260,8 +263,6 @@ TEST(Unpack, NamesTheUnpackFolderAfterTheVersion) {
     const auto result = unpack(scratch.path() + "/a.zip", "", scratch.path() + "/staging", trusted);
     ASSERT_TRUE(result);
     EXPECT_EQ(*result, scratch.path() + "/staging/new/Vantora.app");
-    EXPECT_EQ((InstallFailure{InstallError::badSignature, {}}.description()),
-              "the unpacked application failed its code signature check");
 }
 
 TEST(Replace, SwapsTheBundleKeepingTheOldOneAsideUntilCleanedUp) {
@@ -269,8 +270,8 @@ TEST(Replace, SwapsTheBundleKeepingTheOldOneAsideUntilCleanedUp) {
     const std::string target = makeBundle(scratch.path() + "/Applications", "old");
     const std::string source = makeBundle(scratch.path() + "/staging/9.9.9", "new");
     const auto result = replace(target, source);
-    EXPECT_TRUE(result.ok);
-    EXPECT_EQ(result.message, "Updated in place.");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, "Updated in place.");
     EXPECT_EQ(readFile(target + "/states.json"), "{\"version\": \"new\"}");
     EXPECT_EQ(readFile(target + ".replace/states.json"), "{\"version\": \"old\"}");
     cleanLeftovers(scratch.path() + "/staging", target);
@@ -283,8 +284,10 @@ TEST(Replace, PutsTheOldCopyBackWhenTheNewOneCannotBeWritten) {
     ScratchFolder scratch;
     const std::string target = makeBundle(scratch.path() + "/Applications", "old");
     const auto result = replace(target, scratch.path() + "/staging/missing.app");
-    EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.message.rfind("The update could not be written, so the copy you had has been put back. ", 0), 0u);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().kind, Problem::Kind::notWritten);
+    EXPECT_EQ(result.error().sentence.rfind("The update could not be written, so the copy you had has been put back. ", 0),
+              0u);
     EXPECT_EQ(readFile(target + "/states.json"), "{\"version\": \"old\"}");
     EXPECT_FALSE(fs::exists(target + ".replace"));
 }
@@ -301,6 +304,13 @@ TEST(Relaunch, QuotesTheBundlePathForTheShell) {
     const std::size_t got = std::fread(buffer, 1, sizeof buffer - 1, shell);
     pclose(shell);
     EXPECT_EQ(std::string(buffer, got), bundle);
+}
+
+// The sentence of the problem, or nothing when the step worked.
+std::optional<std::string> problemOf(const Result<void>& result) {
+    if (result) return std::nullopt;
+    EXPECT_EQ(result.error().kind, Problem::Kind::notStartable);
+    return result.error().sentence;
 }
 
 // A bundle whose program is the given shell script.
@@ -325,25 +335,25 @@ TEST(Relaunch, TriesTheNewProgramAndSaysWhyItWouldNotStart) {
     int made = 0;
     for (const Case& each : cases) {
         const std::string bundle = bundleRunning(scratch.path() + "/" + std::to_string(++made), each.script);
-        EXPECT_EQ(startProblem(bundle, std::chrono::milliseconds(3000)), each.problem) << each.script;
+        EXPECT_EQ(problemOf(trialRun(bundle, std::chrono::milliseconds(3000))), each.problem) << each.script;
     }
 
     // The trial run gets none of this process's open files.
     const int open = dup(1);
     const std::string sealed =
         bundleRunning(scratch.path() + "/sealed", "[ ! -e /proc/$$/fd/" + std::to_string(open) + " ]");
-    EXPECT_EQ(startProblem(sealed, std::chrono::milliseconds(3000)), std::nullopt);
+    EXPECT_EQ(problemOf(trialRun(sealed, std::chrono::milliseconds(3000))), std::nullopt);
     close(open);
 
     const std::string missing = bundleRunning(scratch.path() + "/missing", "exit 0");
     fs::remove(missing + "/vantora");
-    EXPECT_EQ(startProblem(missing), std::string(Text::programMissing));
-    EXPECT_EQ(relaunch(missing), std::string(Text::programMissing));
+    EXPECT_EQ(problemOf(trialRun(missing)), std::string(Text::programMissing));
+    EXPECT_EQ(problemOf(relaunch(missing)), std::string(Text::programMissing));
     const std::string locked = bundleRunning(scratch.path() + "/locked", "exit 0");
     fs::permissions(locked + "/vantora", fs::perms::owner_read | fs::perms::owner_write);
     if (access((locked + "/vantora").c_str(), X_OK) != 0) {  // root may run anything
-        EXPECT_EQ(startProblem(locked), std::string(Text::programNotRunnable));
-        EXPECT_EQ(relaunch(locked), std::string(Text::programNotRunnable));
+        EXPECT_EQ(problemOf(trialRun(locked)), std::string(Text::programNotRunnable));
+        EXPECT_EQ(problemOf(relaunch(locked)), std::string(Text::programNotRunnable));
     }
 }
 

@@ -67,16 +67,16 @@ TEST_F(LastCheckTest, AutoCheckRunsForInstalledCopiesOrWhenForced) {
     const Words& mac = Words::of(Words::Profile::mac);
     const Feed nowhere{"https://127.0.0.1:" + std::to_string(LocalHttpsServer::closedPort()) + "/feed", {}, {}};
     const auto idle = autoCheck(mac, dir, false, 24, false, nowhere);
-    EXPECT_FALSE(idle.available);
-    EXPECT_FALSE(idle.message);
+    EXPECT_FALSE(idle);
     EXPECT_FALSE(fs::exists(dir + "/" + stampFile));
 
     const auto automatic = autoCheck(mac, dir, false, 24, true, nowhere);
-    EXPECT_FALSE(automatic.message);
+    EXPECT_FALSE(automatic);
     EXPECT_GT(lastChecked(dir), 0);
 
     const auto forced = autoCheck(mac, dir, true, 24, false, nowhere);
-    EXPECT_EQ(forced.message, "The update server could not be reached. Check the internet connection and try again.");
+    ASSERT_TRUE(forced);
+    EXPECT_EQ(sentenceOf(*forced), "The update server could not be reached. Check the internet connection and try again.");
 }
 
 TEST(InstalledCopy, OnlyCopiesInOptOrTheUsersApplicationsFolderReplaceThemselves) {

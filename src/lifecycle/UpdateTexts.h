@@ -24,9 +24,6 @@ inline std::string upToDate(std::string_view product) { return "Hey, " + std::st
 inline std::string newestOne(std::string_view current) {
     return "You have version " + std::string(current) + ", which is the newest one.";
 }
-// A check's message holding this word (in any letter case) says the copy is
-// up to date, which is no problem to report.
-inline constexpr std::string_view newestWord = "newest";
 
 inline constexpr std::string_view stillChecking = "Still checking.";
 inline constexpr std::string_view checking = "Checking for a new version.";

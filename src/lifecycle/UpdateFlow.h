@@ -3,9 +3,9 @@
 #include "base/Lifetime.h"
 #include "base/Scheduler.h"
 #include "base/Words.h"
+#include "lifecycle/UpdateQuestion.h"
+#include "lifecycle/UpdateService.h"
 #include "nav/Line.h"
-#include "shell/UpdatePanel.h"
-#include "shell/UpdateService.h"
 
 #include <functional>
 #include <memory>
@@ -35,7 +35,7 @@ public:
         std::function<void(const Line&)> speak;
         // The status line, for what the screen reader will read in a dialog.
         std::function<void(const std::string&)> status;
-        std::function<UpdateAnswer(const UpdatePanel::Question&, bool voiceOverMode)> ask;
+        std::function<UpdateAnswer(const UpdateQuestion&, bool voiceOverMode)> ask;
         std::function<void(const std::string& title, const std::string& body, bool voiceOverMode)> plain;
         std::function<void()> focusList;
         // Speaks and runs then once heard, or after upTo seconds.
@@ -73,11 +73,12 @@ private:
     template <typename Work, typename Then>
     void offMainThread(Work work, Then then);
 
-    void checked(const AppUpdate::AutoCheckResult& result);
+    void checked(const AppUpdate::CheckResult& result);
     void offer(const AppUpdate::Info& info);
-    void answer(const std::string& message);
-    void downloaded(const AppUpdate::DownloadResult& result, const AppUpdate::Info& info);
-    void installed(const std::optional<std::string>& problem, const std::string& bundle);
+    // Up to date when there is no problem.
+    void answer(const std::string& problem);
+    void downloaded(const AppUpdate::Result<std::string>& archive, const AppUpdate::Info& info);
+    void installed(const AppUpdate::Result<void>& swapped, const std::string& bundle);
     void relaunchAndQuit(const std::string& bundle);
     void fail(const std::string& text);
     void sayBeforeAlert(const std::string& text);

@@ -1,21 +1,17 @@
-#include "shell/UpdateFlow.h"
+#include "lifecycle/UpdateFlow.h"
 
 #include "base/Identity.h"
-#include "shell/UpdateTexts.h"
+#include "lifecycle/UpdateTexts.h"
 #include "update/Messages.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace vantora {
 namespace {
 
-char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool containsIgnoringCase(const std::string& text, std::string_view word) {
-    std::string lower = text;
-    std::transform(lower.begin(), lower.end(), lower.begin(), asciiLower);
-    return lower.find(word) != std::string::npos;
+// The problem in the words of the flow that met it.
+std::unexpected<AppUpdate::Problem> reworded(const AppUpdate::Problem& problem, std::string sentence) {
+    return std::unexpected(AppUpdate::Problem{problem.kind, std::move(sentence)});
 }
 
 }  // namespace
@@ -64,24 +60,25 @@ void UpdateFlow::check() {
         checkingNotice = 0;
         if (busy) sayHelp(UpdateTexts::checking);
     }));
-    offMainThread([service = service] { return service->autoCheck(); },
-                  [this](const AppUpdate::AutoCheckResult& result) { checked(result); });
+    offMainThread([service = service] { return service->check(); },
+                  [this](const AppUpdate::CheckResult& result) { checked(result); });
 }
 
-void UpdateFlow::checked(const AppUpdate::AutoCheckResult& result) {
+void UpdateFlow::checked(const AppUpdate::CheckResult& result) {
     busy = false;
     scheduler.cancel(checkingNotice);
     checkingNotice = 0;
     if (!hooks.hasWindow()) return;
-    if (result.available && result.info) offer(*result.info);
-    else answer(result.message.value_or(""));
+    if (!result) answer(result.error().sentence);
+    else if (result->newer) offer(result->release);
+    else answer("");
 }
 
 void UpdateFlow::offer(const AppUpdate::Info& info) {
     sayBeforeAlert(UpdateTexts::hasUpdate(C::appName) + " " +
                    UpdateTexts::versionAvailable(info.version, C::appVersion) + " " +
                    std::string(UpdateTexts::chooseUpdateSpoken));
-    UpdatePanel::Question question;
+    UpdateQuestion question;
     question.newVersion = info.version;
     question.notes = info.notes;
     const auto alive = lifetime.witness();
@@ -92,12 +89,11 @@ void UpdateFlow::offer(const AppUpdate::Info& info) {
     else sayHelp(UpdateTexts::notNow);
 }
 
-void UpdateFlow::answer(const std::string& message) {
-    const std::string problem = containsIgnoringCase(message, UpdateTexts::newestWord) ? "" : message;
+void UpdateFlow::answer(const std::string& problem) {
     sayBeforeAlert(problem.empty()
                        ? UpdateTexts::upToDate(C::appName) + " " + UpdateTexts::newestOne(C::appVersion)
                        : UpdateTexts::couldNotCheck(C::appName) + " " + problem);
-    UpdatePanel::Question question;
+    UpdateQuestion question;
     question.problem = problem;
     const auto alive = lifetime.witness();
     hooks.ask(question, voiceOver);
@@ -119,37 +115,36 @@ void UpdateFlow::install(const AppUpdate::Info& info) {
     fetching = true;
     sayHelp(UpdateTexts::downloading);
     offMainThread([service = service, info] { return service->download(info); },
-                  [this, info](const AppUpdate::DownloadResult& result) { downloaded(result, info); });
+                  [this, info](const AppUpdate::Result<std::string>& archive) { downloaded(archive, info); });
 }
 
 // Unpacking, trying the new program and swapping it in run on the worker
 // too; the download counts as running until they have finished, so a
 // second install cannot start meanwhile.
-void UpdateFlow::downloaded(const AppUpdate::DownloadResult& result, const AppUpdate::Info& info) {
-    if (!result.path) {
+void UpdateFlow::downloaded(const AppUpdate::Result<std::string>& archive, const AppUpdate::Info& info) {
+    if (!archive) {
         fetching = false;
-        fail(std::string(UpdateTexts::downloadUnfinished) + result.message);
+        fail(std::string(UpdateTexts::downloadUnfinished) + archive.error().sentence);
         return;
     }
     const std::string bundle = service->bundlePath();
-    auto work = [service = service, archive = *result.path, version = info.version,
-                 bundle]() -> std::optional<std::string> {
+    auto work = [service = service, archive = *archive, version = info.version,
+                 bundle]() -> AppUpdate::Result<void> {
         const auto unpacked = service->unpack(archive, version);
-        if (!unpacked) return UpdateTexts::unpackFailed(unpacked.error().description());
-        if (auto problem = service->startProblem(*unpacked)) return UpdateTexts::notStarted(C::appName) + *problem;
-        const auto replaced = service->replace(bundle, *unpacked);
-        if (!replaced.ok) return replaced.message;
-        return std::nullopt;
+        if (!unpacked) return reworded(unpacked.error(), UpdateTexts::unpackFailed(unpacked.error().sentence));
+        const auto tried = service->trialRun(*unpacked);
+        if (!tried) return reworded(tried.error(), UpdateTexts::notStarted(C::appName) + tried.error().sentence);
+        return service->replace(bundle, *unpacked);
     };
     offMainThread(std::move(work),
-                  [this, bundle](const std::optional<std::string>& problem) { installed(problem, bundle); });
+                  [this, bundle](const AppUpdate::Result<void>& swapped) { installed(swapped, bundle); });
 }
 
 // Until the new copy has been started the install still counts as running.
-void UpdateFlow::installed(const std::optional<std::string>& problem, const std::string& bundle) {
-    if (problem) {
+void UpdateFlow::installed(const AppUpdate::Result<void>& swapped, const std::string& bundle) {
+    if (!swapped) {
         fetching = false;
-        fail(*problem);
+        fail(swapped.error().sentence);
         return;
     }
     if (!hooks.hasWindow()) return;
@@ -160,9 +155,9 @@ void UpdateFlow::installed(const std::optional<std::string>& problem, const std:
 // Quits only once the new copy is on its way: a copy that cannot be
 // started leaves this one running.
 void UpdateFlow::relaunchAndQuit(const std::string& bundle) {
-    if (auto problem = service->relaunch(bundle)) {
+    if (const auto started = service->relaunch(bundle); !started) {
         fetching = false;
-        fail(UpdateTexts::notStarted(C::appName) + *problem);
+        fail(UpdateTexts::notStarted(C::appName) + started.error().sentence);
         return;
     }
     hooks.quitQuietly();
@@ -178,11 +173,11 @@ void UpdateFlow::fail(const std::string& text) {
 void UpdateFlow::sayBeforeAlert(const std::string& text) {
     if (!hooks.hasWindow()) return;
     if (hooks.voiceOverMode()) hooks.status(text);
-    else hooks.speak(Line(text, Line::Channel::event));
+    else hooks.speak(Line{.text = text, .channel = Line::Channel::event});
 }
 
 void UpdateFlow::sayHelp(std::string_view text) {
-    if (hooks.hasWindow()) hooks.speak(Line(std::string(text), Line::Channel::help));
+    if (hooks.hasWindow()) hooks.speak(Line{.text = std::string(text), .channel = Line::Channel::help});
 }
 
 }  // namespace vantora

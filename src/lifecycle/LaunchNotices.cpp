@@ -1,4 +1,4 @@
-#include "shell/LaunchNotices.h"
+#include "lifecycle/LaunchNotices.h"
 
 #include <utility>
 

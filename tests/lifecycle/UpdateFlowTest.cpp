@@ -1,5 +1,5 @@
-#include "shell/UpdateFlow.h"
-#include "shell/UpdateTexts.h"
+#include "lifecycle/UpdateFlow.h"
+#include "lifecycle/UpdateTexts.h"
 #include "support/ManualScheduler.h"
 #include "update/Messages.h"
 
@@ -15,42 +15,51 @@
 namespace vantora {
 namespace {
 
-using AppUpdate::AutoCheckResult;
+using AppUpdate::CheckResult;
 using AppUpdate::Info;
+using AppUpdate::Problem;
+using AppUpdate::Result;
 using Log = std::vector<std::string>;
 
 const std::string bundle = "/home/u/Applications/Vantora.app";
+
+Info release(std::string notes = "Faster quiz.") {
+    Info info;
+    info.version = "9.9.9";
+    info.url = "https://updates.example/Vantora-9.9.9.zip";
+    info.notes = std::move(notes);
+    return info;
+}
+
+CheckResult upToDate() { return AppUpdate::Finding{release(), false, std::string(AppUpdate::Text::newest)}; }
+
+std::unexpected<Problem> notStartable(std::string_view sentence) {
+    return std::unexpected(Problem{Problem::Kind::notStartable, std::string(sentence)});
+}
 
 // Answers as told and writes each call into the shared log.
 class FakeUpdateService final : public UpdateService {
 public:
     explicit FakeUpdateService(Log& log) : log(&log) {}
 
-    AutoCheckResult checkResult;
-    AppUpdate::DownloadResult downloadResult{"/tmp/vantora-update-1/Vantora.zip", "Downloaded 9.9.9."};
-    std::expected<std::string, AppUpdate::InstallFailure> unpacked = "/data/update-staging/9.9.9/Vantora.app";
-    std::optional<std::string> trialProblem;
-    AppUpdate::ReplaceResult replaced{true, "Updated in place."};
-    std::optional<std::string> relaunchProblem;
+    CheckResult checkResult = upToDate();
+    Result<std::string> downloaded = "/tmp/vantora-update-1/Vantora.zip";
+    Result<std::string> unpacked = "/data/update-staging/9.9.9/Vantora.app";
+    Result<void> tried;
+    Result<void> replaced;
+    Result<void> relaunched;
     bool installed = true;
 
-    AutoCheckResult autoCheck() override { return record("check"), checkResult; }
-    AppUpdate::DownloadResult download(const Info& info) override {
-        return record("download " + info.version), downloadResult;
-    }
-    std::expected<std::string, AppUpdate::InstallFailure> unpack(const std::string& zip,
-                                                                 const std::string& version) override {
+    CheckResult check() override { return record("check"), checkResult; }
+    Result<std::string> download(const Info& info) override { return record("download " + info.version), downloaded; }
+    Result<std::string> unpack(const std::string& zip, const std::string& version) override {
         return record("unpack " + zip + " " + version), unpacked;
     }
-    std::optional<std::string> startProblem(const std::string& path) override {
-        return record("try " + path), trialProblem;
-    }
-    AppUpdate::ReplaceResult replace(const std::string& target, const std::string& source) override {
+    Result<void> trialRun(const std::string& path) override { return record("try " + path), tried; }
+    Result<void> replace(const std::string& target, const std::string& source) override {
         return record("replace " + target + " with " + source), replaced;
     }
-    std::optional<std::string> relaunch(const std::string& path) override {
-        return record("relaunch " + path), relaunchProblem;
-    }
+    Result<void> relaunch(const std::string& path) override { return record("relaunch " + path), relaunched; }
     bool isInstalledCopy() override { return installed; }
     std::string bundlePath() override { return bundle; }
 
@@ -66,40 +75,31 @@ public:
     FakeUpdateService fake;
     std::shared_future<void> released;
 
-    AutoCheckResult autoCheck() override {
+    CheckResult check() override {
         released.wait();
-        return fake.autoCheck();
+        return fake.check();
     }
-    AppUpdate::DownloadResult download(const Info& info) override { return fake.download(info); }
-    std::expected<std::string, AppUpdate::InstallFailure> unpack(const std::string& zip,
-                                                                 const std::string& version) override {
+    Result<std::string> download(const Info& info) override { return fake.download(info); }
+    Result<std::string> unpack(const std::string& zip, const std::string& version) override {
         return fake.unpack(zip, version);
     }
-    std::optional<std::string> startProblem(const std::string& path) override { return fake.startProblem(path); }
-    AppUpdate::ReplaceResult replace(const std::string& target, const std::string& source) override {
+    Result<void> trialRun(const std::string& path) override { return fake.trialRun(path); }
+    Result<void> replace(const std::string& target, const std::string& source) override {
         return fake.replace(target, source);
     }
-    std::optional<std::string> relaunch(const std::string& path) override { return fake.relaunch(path); }
+    Result<void> relaunch(const std::string& path) override { return fake.relaunch(path); }
     bool isInstalledCopy() override { return fake.isInstalledCopy(); }
     std::string bundlePath() override { return fake.bundlePath(); }
 };
 
-Info release(std::string notes = "Faster quiz.") {
-    Info info;
-    info.version = "9.9.9";
-    info.url = "https://updates.example/Vantora-9.9.9.zip";
-    info.notes = std::move(notes);
-    return info;
-}
-
 std::string offerShown() {
-    UpdatePanel::Question question;
+    UpdateQuestion question;
     question.newVersion = "9.9.9";
     question.notes = "Faster quiz.";
-    return UpdatePanel::message(question);
+    return updateMessage(question);
 }
 
-AutoCheckResult offering() { return {true, release(), "Version 9.9.9 is available. You have 2.1.0."}; }
+CheckResult offering() { return AppUpdate::Finding{release(), true, "Version 9.9.9 is available. You have 2.1.0."}; }
 
 class UpdateFlowTest : public ::testing::Test {
 protected:
@@ -120,9 +120,8 @@ protected:
                     },
                 .status = [this](const std::string& text) { log.push_back("status: " + text); },
                 .ask =
-                    [this](const UpdatePanel::Question& question, bool readerMode) {
-                        log.push_back(std::string(readerMode ? "ask (reader): " : "ask: ") +
-                                      UpdatePanel::message(question));
+                    [this](const UpdateQuestion& question, bool readerMode) {
+                        log.push_back(std::string(readerMode ? "ask (reader): " : "ask: ") + updateMessage(question));
                         return answer;
                     },
                 .plain =
@@ -196,23 +195,26 @@ TEST_F(UpdateFlowTest, ASecondCheckSaysStillCheckingAndTheWaitIsToldOnceAfterASe
 
 TEST_F(UpdateFlowTest, EachCheckResultIsSpokenAndShown) {
     const std::string unreachable(AppUpdate::Text::unreachable);
+    // A problem is told by its kind, whatever its words say.
+    const std::string oddWords = "The newest feed was unreadable.";
     struct Case {
-        std::optional<std::string> message;
+        CheckResult result;
         std::string spoken;
         std::string shown;
     };
     const std::string upToDateSpoken = "Hey, Vantora is up to date. You have version 2.1.0, which is the newest one.";
     const std::string upToDateShown = "Hey, Vantora is up to date.\n\nYou have version 2.1.0, which is the newest one.";
     const std::vector<Case> cases{
-        {std::nullopt, upToDateSpoken, upToDateShown},
-        {std::string(AppUpdate::Text::newest), upToDateSpoken, upToDateShown},
-        {"Something NEWEST happened.", upToDateSpoken, upToDateShown},
-        {unreachable, "Vantora could not check for updates. " + unreachable,
+        {upToDate(), upToDateSpoken, upToDateShown},
+        {std::unexpected(Problem{Problem::Kind::unreachable, unreachable}),
+         "Vantora could not check for updates. " + unreachable,
          "Vantora could not check for updates.\n\n" + unreachable},
+        {std::unexpected(Problem{Problem::Kind::unreadable, oddWords}), "Vantora could not check for updates. " + oddWords,
+         "Vantora could not check for updates.\n\n" + oddWords},
     };
     for (const Case& each : cases) {
         log.clear();
-        service->checkResult = {false, std::nullopt, each.message};
+        service->checkResult = each.result;
         flow->check();
         finishWork();
         EXPECT_EQ(from("check"), (Log{"check", "event: " + each.spoken, "ask: " + each.shown, "focus list"}));
@@ -294,20 +296,22 @@ TEST_F(UpdateFlowTest, EachFailedStepEndsInItsDialogAndTheProgramStaysOpen) {
         std::string lastCall;
     };
     const std::vector<Case> cases{
-        {[&](FakeUpdateService& s) { s.downloadResult = {std::nullopt, checksum}; },
+        {[&](FakeUpdateService& s) { s.downloaded = std::unexpected(Problem{Problem::Kind::checksumMismatch, checksum}); },
          "The download did not finish. " + checksum, "download 9.9.9"},
         {[](FakeUpdateService& s) {
-             s.unpacked = std::unexpected(AppUpdate::InstallFailure{AppUpdate::InstallError::badSignature, ""});
+             s.unpacked = std::unexpected(Problem{Problem::Kind::badSignature, std::string(AppUpdate::Text::badSignature)});
          },
          "The download was fine but the unpacked application failed its code signature check. Nothing has been "
          "changed.",
          "unpack /tmp/vantora-update-1/Vantora.zip 9.9.9"},
-        {[](FakeUpdateService& s) { s.trialProblem = std::string(AppUpdate::Text::programFailed); },
+        {[](FakeUpdateService& s) { s.tried = notStartable(AppUpdate::Text::programFailed); },
          notStarted + std::string(AppUpdate::Text::programFailed), "try /data/update-staging/9.9.9/Vantora.app"},
-        {[](FakeUpdateService& s) { s.replaced = {false, "The copy you have could not be moved aside."}; },
+        {[](FakeUpdateService& s) {
+             s.replaced = std::unexpected(Problem{Problem::Kind::notMovedAside, "The copy you have could not be moved aside."});
+         },
          "The copy you have could not be moved aside.",
          "replace " + bundle + " with /data/update-staging/9.9.9/Vantora.app"},
-        {[](FakeUpdateService& s) { s.relaunchProblem = std::string(AppUpdate::Text::programMissing); },
+        {[](FakeUpdateService& s) { s.relaunched = notStartable(AppUpdate::Text::programMissing); },
          notStarted + std::string(AppUpdate::Text::programMissing), "relaunch " + bundle},
     };
     for (const Case& each : cases) {

@@ -1,4 +1,4 @@
-#include "shell/ScreenReaderChanges.h"
+#include "lifecycle/ScreenReaderChanges.h"
 
 #include "speech/Speaker.h"
 

@@ -1,4 +1,4 @@
-#include "shell/QuitFlow.h"
+#include "lifecycle/QuitFlow.h"
 
 #include <utility>
 

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "base/Words.h"
+#include "lifecycle/UpdateService.h"
+
+#include <string>
+#include <utility>
+
+namespace vantora {
+
+// The real update operations: a forced check with the usual 24-hour
+// interval, in the folders the program names.
+class SystemUpdateService final : public UpdateService {
+public:
+    struct Folders {
+        std::string support;   // the last-check record
+        std::string downloads; // where archives are saved
+        std::string staging;   // where they are unpacked
+    };
+
+    SystemUpdateService(const Words& words, Folders folders) : words(words), folders(std::move(folders)) {}
+
+    AppUpdate::CheckResult check() override;
+    AppUpdate::Result<std::string> download(const AppUpdate::Info& info) override;
+    AppUpdate::Result<std::string> unpack(const std::string& zipPath, const std::string& version) override;
+    AppUpdate::Result<void> trialRun(const std::string& bundle) override;
+    AppUpdate::Result<void> replace(const std::string& target, const std::string& source) override;
+    AppUpdate::Result<void> relaunch(const std::string& bundle) override;
+    bool isInstalledCopy() override;
+    std::string bundlePath() override;
+
+private:
+    const Words& words;
+    const Folders folders;
+};
+
+}  // namespace vantora
