@@ -27,6 +27,7 @@ constexpr Words macWords{
                        "System Settings, Keyboard. Otherwise hold Fn, or use the Command keys.",
     .functionKeyWarning = "The function keys on this Mac are set to brightness and volume, so F1 to F7 need Fn held.",
     .supportFolderPlace = "in Application Support",
+    .noCrashReport = "macOS wrote no crash report for it.",
     .soundPlayer = "the Mac",
     .platformName = "Mac",
     .notInstalled = "This copy is not in the Applications folder, so it cannot replace itself.",
@@ -51,6 +52,11 @@ constexpr Words linuxWords{
                        "or use the Control keys.",
     .functionKeyWarning = "If F1 to F7 control brightness and volume on this computer, hold Fn with them.",
     .supportFolderPlace = "of your local share folder",
+    // Debian installs no core-dump collector unless asked (systemd-coredump is
+    // optional), but the journal always runs, and may hold what the kernel
+    // and the desktop session logged as the run ended.
+    .noCrashReport = "No system crash report was gathered for it; the system journal, shown by journalctl, may say "
+                     "more.",
     .soundPlayer = C::appName,
     .platformName = "Linux",
     .notInstalled = "This copy is not installed in an applications folder, so it cannot replace itself.",

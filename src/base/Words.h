@@ -62,6 +62,9 @@ struct Words {
     std::string_view functionKeyWarning;
     // Where the support folder lives, as it ends "…in the Vantora folder ___".
     std::string_view supportFolderPlace;
+    // The line crash.log gives when the system kept no crash report of the
+    // run, pointing to what the system does keep.
+    std::string_view noCrashReport;
     // Who must be able to play a custom sound.
     std::string_view soundPlayer;
     // The platform whose update feed this copy reads.

@@ -57,7 +57,7 @@ AppDelegate::~AppDelegate() {
 std::optional<int> AppDelegate::launch() {
     if (handedOverToRunningCopy()) return 0;
     Paths::ensureDataDir();
-    crashedLastTime = CrashLog::begin();
+    crashedLastTime = CrashLog::begin(words);
     AppUpdate::cleanLeftovers(Paths::updateStaging(), AppUpdate::bundlePath());
     AppUpdate::removeDownloadLeftovers(AppUpdate::systemTempFolder());
     settings = std::make_unique<Settings>(Paths::settingsFile());

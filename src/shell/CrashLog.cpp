@@ -167,7 +167,8 @@ std::string formatDate(std::chrono::system_clock::time_point time) {
     return std::string(text, length);
 }
 
-void collectReport(const std::optional<std::string>& reportsFolder, std::chrono::system_clock::time_point now) {
+void collectReport(const std::optional<std::string>& reportsFolder, std::chrono::system_clock::time_point now,
+                   const Words& words) {
     const auto listing = list(reportsFolder);
     if (!listing) return;
     std::string text = header(now);
@@ -177,7 +178,7 @@ void collectReport(const std::optional<std::string>& reportsFolder, std::chrono:
     } else if (const auto earlier = readText(Paths::crashLog())) {
         text += "\n" + *earlier;
     } else {
-        text += "macOS wrote no crash report for it.\n";
+        text += std::string(words.noCrashReport) + "\n";
     }
     (void)AtomicFile::write(Paths::crashLog(), text);
 }
@@ -188,11 +189,11 @@ void installExceptionHandler() {
     if (previous != onTerminate) previousHandler() = previous;
 }
 
-bool begin() {
+bool begin(const Words& words) {
     std::error_code error;
     const bool crashedLastTime = fs::exists(Paths::runningMarker(), error);
     // Linux keeps no folder of system crash reports: an empty listing.
-    if (crashedLastTime) collectReport(std::nullopt, std::chrono::system_clock::now());
+    if (crashedLastTime) collectReport(std::nullopt, std::chrono::system_clock::now(), words);
     (void)AtomicFile::write(Paths::runningMarker(), std::to_string(::getpid()) + "\n");
     installExceptionHandler();
     return crashedLastTime;

@@ -15,8 +15,8 @@ namespace vantora::CrashLog {
 // Called once at start, after the support folder exists. Collects a report
 // when the previous run left its marker, writes a fresh marker and installs
 // the uncaught-exception handler. True when the previous run did not end
-// normally.
-bool begin();
+// normally. The report is written in the profile's words.
+bool begin(const Words& words);
 
 // Removes the running marker; called when the program ends normally.
 void end();
@@ -27,10 +27,12 @@ std::string notice(const Words& words);
 
 // Writes crash.log for a run that did not end normally: a header noticed at
 // `now`, then the newest system crash report named after the program found in
-// reportsFolder or, failing that, what crash.log already held. Nothing is
-// written when the folder cannot be listed. Linux keeps no such folder: no
-// folder at all (nullopt) counts as an empty listing.
-void collectReport(const std::optional<std::string>& reportsFolder, std::chrono::system_clock::time_point now);
+// reportsFolder or, failing that, what crash.log already held, or else the
+// profile's line saying the system kept no report. Nothing is written when
+// the folder cannot be listed. Linux keeps no such folder: no folder at all
+// (nullopt) counts as an empty listing.
+void collectReport(const std::optional<std::string>& reportsFolder, std::chrono::system_clock::time_point now,
+                   const Words& words);
 
 // Installs the handler that writes crash.log when an exception escapes to
 // the top of the program, then lets the previous handler end the process.

@@ -109,6 +109,9 @@ const std::vector<Text>& texts() {
          "Application Support. Help, Show Support Folder opens it.",
          "Vantora closed unexpectedly last time. The details are in crash dot log, in the Vantora folder of your "
          "local share folder. Help, Show Support Folder opens it."},
+        {"crash log without a system report", [](const Words& w) { return std::string(w.noCrashReport); },
+         "macOS wrote no crash report for it.",
+         "No system crash report was gathered for it; the system journal, shown by journalctl, may say more."},
         {"custom sounds notice", [](const Words& w) { return Sounds::customSoundsNotice(w, "edge.wav"); },
          "A sound in your custom sounds folder could not be loaded: edge.wav. Sounds need to be a kind the Mac can "
          "play, such as WAV, M4A or Ogg Vorbis.",
@@ -159,8 +162,8 @@ std::vector<std::string> everyLinuxText() {
     for (const std::string& line : KeyMap::dump(pc)) all.push_back(line);
     for (const std::string_view field :
          {pc.returnKey, pc.keypadEnterKey, pc.backspaceKey, pc.systemVoice, pc.screenReader, pc.chooseRow,
-          pc.quickNavNote, pc.functionKeyNote, pc.functionKeyWarning, pc.supportFolderPlace, pc.soundPlayer,
-          pc.platformName, pc.notInstalled, pc.helpKeyLabel}) {
+          pc.quickNavNote, pc.functionKeyNote, pc.functionKeyWarning, pc.supportFolderPlace, pc.noCrashReport,
+          pc.soundPlayer, pc.platformName, pc.notInstalled, pc.helpKeyLabel}) {
         all.emplace_back(field);
     }
     for (const auto& modifier : pc.modifierOrder) all.emplace_back(modifier.word);
@@ -169,7 +172,7 @@ std::vector<std::string> everyLinuxText() {
 
 TEST(PlatformWords, NoLinuxTextSpeaksOfTheMac) {
     for (const std::string& text : everyLinuxText()) {
-        for (const std::string_view macWord : {"Mac", "VoiceOver", "Command", "Option", "Quick Nav"}) {
+        for (const std::string_view macWord : {"Mac", "macOS", "VoiceOver", "Command", "Option", "Quick Nav"}) {
             EXPECT_FALSE(containsWord(text, macWord)) << macWord << " in: " << text;
         }
     }

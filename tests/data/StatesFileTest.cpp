@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace vantora {
@@ -145,6 +146,30 @@ TEST(StatesFile, SpokenTextsAreNeverBlank) {
         for (const char* key : nonEmptyLists) EXPECT_FALSE(entry.at(key).empty()) << who << ": " << key;
         for (const char* key : allLists)
             for (const auto& item : entry.at(key)) EXPECT_FALSE(blank(item)) << who << ": " << key;
+    }
+}
+
+// "St." is read as "Street" by some voices, so the file writes "Saint" in full.
+TEST(StatesFile, SpokenTextsWriteSaintInFull) {
+    const auto abbreviatesSaint = [](const std::string& text) {
+        for (auto at = text.find("St."); at != std::string::npos; at = text.find("St.", at + 1)) {
+            if (at == 0 || std::isalpha(static_cast<unsigned char>(text[at - 1])) == 0) return true;
+        }
+        return false;
+    };
+    const std::pair<const char*, bool> checks[] = {
+        {"St. Paul", true}, {"Mount St. Helens", true}, {"U.S. Virgin Islands", false}, {"the Lone Star State", false},
+    };
+    for (const auto& [text, abbreviated] : checks) EXPECT_EQ(abbreviatesSaint(text), abbreviated) << text;
+    for (const Json file = shippedFile(); const auto& entry : file.at("entries")) {
+        for (const auto& item : entry.items()) {
+            const Json& value = item.value();
+            std::vector<std::string> texts;
+            if (value.is_string()) texts.push_back(value.get<std::string>());
+            if (value.is_array())
+                for (const auto& element : value) texts.push_back(element.get<std::string>());
+            for (const auto& text : texts) EXPECT_FALSE(abbreviatesSaint(text)) << entry.at("abbreviation") << ": " << text;
+        }
     }
 }
 

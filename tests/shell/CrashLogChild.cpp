@@ -18,7 +18,7 @@ namespace vantora::crashchild {
 int main(int argc, char** argv) {
     if (argc != 3) return 2;
     vantora::Paths::setDataDirOverride(argv[1]);
-    vantora::CrashLog::begin();
+    vantora::CrashLog::begin(vantora::Words::current());
     const std::string_view mode = argv[2];
     if (mode == "runtime-error") vantora::crashchild::throwRuntimeError();
     if (mode == "number") vantora::crashchild::throwNumber();

@@ -22,6 +22,9 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing::ScratchFolder;
 
+const Words& mac = Words::of(Words::Profile::mac);
+const Words& pc = Words::of(Words::Profile::linuxDesktop);
+
 // 2024-05-01 13:05:09 UTC.
 const std::chrono::system_clock::time_point mayDay{1714568709s};
 constexpr const char* mayDayHeader = "Vantora 2.1.0 did not close cleanly. Noticed 2024-05-01 13:05:09 +0000.\n";
@@ -67,12 +70,12 @@ int runChild(const std::string& dataDir, const char* mode) {
 }
 
 TEST_F(CrashLogFiles, MarkerLifecycle) {
-    EXPECT_FALSE(CrashLog::begin()) << "first run ever";
+    EXPECT_FALSE(CrashLog::begin(mac)) << "first run ever";
     EXPECT_EQ(ScratchFolder::read(Paths::runningMarker()), std::to_string(::getpid()) + "\n");
     CrashLog::end();
     EXPECT_FALSE(fs::exists(Paths::runningMarker()));
-    EXPECT_FALSE(CrashLog::begin()) << "after a normal end";
-    EXPECT_TRUE(CrashLog::begin()) << "with a marker left behind";
+    EXPECT_FALSE(CrashLog::begin(mac)) << "after a normal end";
+    EXPECT_TRUE(CrashLog::begin(mac)) << "with a marker left behind";
     EXPECT_TRUE(fs::exists(Paths::runningMarker()));
     CrashLog::end();
     CrashLog::end();
@@ -85,8 +88,15 @@ TEST_F(CrashLogFiles, ReportCollectedAtTheNextStart) {
         std::vector<std::tuple<const char*, const char*, int>> reports;  // name, content, hours old
         const char* earlierLog;
         std::string expected;
+        const Words& words = mac;
     } cases[] = {
         {"no report, no log", {}, nullptr, std::string(mayDayHeader) + "macOS wrote no crash report for it.\n"},
+        {"no report, no log, in the Linux words",
+         {},
+         nullptr,
+         std::string(mayDayHeader) +
+             "No system crash report was gathered for it; the system journal, shown by journalctl, may say more.\n",
+         pc},
         {"reports of other programs only",
          {{"Other_2024.crash", "other", 1}, {"vantora.crash", "lower case", 1}},
          nullptr,
@@ -108,14 +118,14 @@ TEST_F(CrashLogFiles, ReportCollectedAtTheNextStart) {
             fs::last_write_time(reports.write(name, content), hoursAgo(hours));
         }
         if (c.earlierLog != nullptr) folder.write("Vantora/crash.log", c.earlierLog);
-        CrashLog::collectReport(reports.path(), mayDay);
+        CrashLog::collectReport(reports.path(), mayDay, c.words);
         EXPECT_EQ(crashLog(), c.expected) << c.label;
     }
 }
 
 TEST_F(CrashLogFiles, NothingIsWrittenWhenTheReportFolderCannotBeListed) {
     folder.write("Vantora/crash.log", "record\n");
-    CrashLog::collectReport(folder.file("no such folder"), mayDay);
+    CrashLog::collectReport(folder.file("no such folder"), mayDay, mac);
     EXPECT_EQ(crashLog(), "record\n");
 }
 
@@ -139,7 +149,7 @@ TEST_F(CrashLogFiles, UncaughtExceptionIsRecordedAndReportedAtTheNextStart) {
         EXPECT_NE(record.find(c.thrower), std::string::npos) << record;
         EXPECT_TRUE(record.ends_with("\n"));
 
-        EXPECT_TRUE(CrashLog::begin()) << c.mode;
+        EXPECT_TRUE(CrashLog::begin(mac)) << c.mode;
         const std::string report = crashLog();
         const auto header = report.substr(0, report.find('\n'));
         EXPECT_TRUE(std::regex_match(header, headerLine)) << report;
@@ -157,7 +167,7 @@ TEST_F(CrashLogFiles, KilledAndCleanRunsAtTheNextStart) {
         fs::remove(Paths::crashLog());
         const int status = runChild(Paths::dataDir(), c.mode);
         EXPECT_EQ(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL, c.noticed) << c.mode;
-        EXPECT_EQ(CrashLog::begin(), c.noticed) << c.mode;
+        EXPECT_EQ(CrashLog::begin(mac), c.noticed) << c.mode;
         const auto report = lines(crashLog());
         if (c.noticed) {
             ASSERT_EQ(report.size(), 2u) << crashLog();

@@ -80,7 +80,7 @@ Entry guam() {
     entry.majorCities = {"Dededo", "Tamuning"};
     entry.population = 153836;
     entry.areaSqMiles = 210;
-    entry.statehoodDate = "December 10, 1898";
+    entry.statehoodDate = "April 11, 1899";
     entry.motto = "";
     return entry;
 }
@@ -124,7 +124,7 @@ TEST(SayEntries, OverviewForStatesTerritoriesAndTheDistrict) {
          "1917. The capital, Charlotte Amalie, is also the largest city. The population is about 87 thousand, across "
          "134 square miles. It is famous for Tests."},
         {"territory without the, empty motto", Say::overview(guam()),
-         "Guam is a United States territory in the Pacific. It became a territory on December 10, 1898. The capital "
+         "Guam is a United States territory in the Pacific. It became a territory on April 11, 1899. The capital "
          "is Hagåtña, and the largest city is Dededo. The population is about 154 thousand, across 210 square miles. "
          "It is famous for Tests."},
     });
@@ -183,7 +183,7 @@ TEST(SayEntries, SingleSentencesForAStateTheDistrictAndATerritory) {
         {"district history", Say::history(district()), std::string(Say::dcOpening)},
         {"territory history", Say::history(virginIslands()),
          "The U.S. Virgin Islands became a United States territory on March 31, 1917."},
-        {"territory history without the", Say::history(guam()), "Guam became a United States territory on December 10, 1898."},
+        {"territory history without the", Say::history(guam()), "Guam became a United States territory on April 11, 1899."},
         {"famous", Say::famous(virginIslands()), "The U.S. Virgin Islands is famous for Tests."},
         {"geography", Say::geography(florida()),
          "Florida is in the Southeast, in the Eastern time zone. It borders Alabama and Georgia."},

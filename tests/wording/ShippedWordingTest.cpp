@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace vantora {
 namespace {
@@ -46,6 +47,20 @@ TEST_F(ShippedWording, VirginIslandsOpenWithThe) {
     const Entry& islands = entry("VI");
     EXPECT_TRUE(Say::overview(islands).starts_with("The U.S. Virgin Islands is a United States territory in the " +
                                                    islands.region + ". "));
+}
+
+// The sentence says when each place became a territory, so the date is the
+// day the United States took it over, not the day a treaty was signed.
+TEST_F(ShippedWording, TerritoriesBecameTerritoriesOnTheDayTheyPassedToTheUnitedStates) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"PR", "Puerto Rico became a United States territory on April 11, 1899."},
+        {"GU", "Guam became a United States territory on April 11, 1899."},
+        {"VI", "The U.S. Virgin Islands became a United States territory on March 31, 1917."},
+        {"AS", "American Samoa became a United States territory on April 17, 1900."},
+        {"MP", "The Northern Mariana Islands became a United States territory on November 3, 1986."},
+    };
+    for (const auto& [abbreviation, sentence] : cases) EXPECT_EQ(Say::history(entry(abbreviation)), sentence);
+    EXPECT_NE(Say::overview(entry("PR")).find(" It became a territory on April 11, 1899. "), std::string::npos);
 }
 
 TEST_F(ShippedWording, DistrictAgainstVirginIslands) {
