@@ -3,12 +3,20 @@
 #include "base/Words.h"
 #include "cli/ModeReports.h"
 #include "support/TestKeys.h"
+#include "update/Messages.h"
 #include "update/io/Check.h"
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vantora {
 namespace {
@@ -16,6 +24,34 @@ namespace {
 using AppUpdate::testing::keyFor;
 using AppUpdate::testing::strangerSeed;
 using AppUpdate::testing::trustedSeed;
+
+std::string printed(const AppUpdate::ModeReport& report) {
+    std::string text;
+    for (const auto& line : report.lines) text += line + "\n";
+    return text;
+}
+
+// A port on 127.0.0.1 that takes connections and never answers, while it lives.
+class SilentServer {
+  public:
+    SilentServer() : listener(socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener, 16) != 0) {
+            return;
+        }
+        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+    }
+    ~SilentServer() { close(listener); }
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+
+    const int listener;
+    int port = 0;
+};
 
 // What the update tests' programs trust is what the tests sign with.
 TEST(UpdateTestPrograms, TrustTheKeyOfTheTestsTrustedSeed) {
@@ -61,10 +97,52 @@ TEST(UpdateTestPrograms, CheckTheLocalFeedAsTheVersionTheyWereBuiltAs) {
         EXPECT_EQ(expected.has_value(), c.verified) << AppUpdate::sentenceOf(expected);
         EXPECT_EQ(AppUpdate::offersNewer(expected), c.available);
         const AppUpdate::ModeReport report = AppUpdate::checkReport(c.feed, expected);
-        std::string printed;
-        for (const auto& line : report.lines) printed += line + "\n";
-        EXPECT_EQ(ended.output, printed);
+        EXPECT_EQ(ended.output, printed(report));
         EXPECT_EQ(ended.exitCode, report.status);
+        EXPECT_EQ(ended.errors.find("Sanitizer"), std::string::npos) << ended.errors;
+    }
+    EXPECT_TRUE(testing::processesUnder(user.root()).empty());
+}
+
+// "--check-updates" against servers it cannot use, two programs for each and
+// all at once: each reports the server unreachable and exits with nothing
+// for the sanitizers to report. The silent server keeps its two for the
+// 30-second connection time-out.
+TEST(UpdateTestPrograms, EndCleanlyAfterAServerTheyCannotUse) {
+    testing::UpdateUser user(testing::UpdateUser::Needs::commandLine);
+    ASSERT_EQ(user.problem(), "");
+    const SilentServer silent;
+    ASSERT_NE(silent.port, 0);
+    const std::string port = std::to_string(user.server().port());
+    struct Case {
+        const char* what;
+        std::string feed;
+        bool trustsServer;
+    };
+    const Case cases[] = {
+        {"a self-signed certificate it was not given", user.server().url("/feed.json"), false},
+        {"a certificate for another name", "https://localhost:" + port + "/feed.json", true},
+        {"a name that does not resolve", "https://does-not-resolve.invalid/feed.json", true},
+        {"a server that never answers", "https://127.0.0.1:" + std::to_string(silent.port) + "/feed.json", true},
+    };
+    std::vector<std::pair<const Case*, QProcess*>> running;
+    for (const Case& c : cases) {
+        user.setFeed(c.feed);
+        user.setTrustsServer(c.trustsServer);
+        for (int copy = 0; copy < 2; ++copy) {
+            running.emplace_back(&c, &user.start(testing::programOfVersion("2.1.0"), {"--check-updates"},
+                                                 QProcess::SeparateChannels));
+        }
+    }
+    for (const auto& [c, process] : running) {
+        SCOPED_TRACE(c->what);
+        const auto ended = testing::UpdateUser::waitToEnd(*process);
+        ASSERT_TRUE(ended.finished);
+        const AppUpdate::CheckResult unreachable{false, std::nullopt, std::string(AppUpdate::Text::unreachable)};
+        const AppUpdate::ModeReport report = AppUpdate::checkReport(c->feed, unreachable);
+        EXPECT_EQ(ended.output, printed(report));
+        EXPECT_EQ(ended.exitCode, report.status);
+        EXPECT_EQ(ended.errors.find("Sanitizer"), std::string::npos) << ended.errors;
     }
     EXPECT_TRUE(testing::processesUnder(user.root()).empty());
 }

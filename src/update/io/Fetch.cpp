@@ -2,37 +2,36 @@
 
 #include "base/Identity.h"
 #include "update/Messages.h"
+#include "update/io/CurlMulti.h"
+#include "update/io/LookupHook.h"
 
 #include <curl/curl.h>
 
-#include <condition_variable>
+#include <algorithm>
+#include <limits>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <system_error>
-#include <thread>
 
 namespace vantora::AppUpdate {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-void ensureCurl() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+using Kind = FetchError::Kind;
+using Outcome = std::expected<std::string, FetchError>;
 
 bool isSuccess(long status) { return status >= 200 && status <= 299; }
 
-// What the transfer saw, filled in by libcurl's callbacks on this thread.
+Outcome unusable() { return std::unexpected(FetchError{Kind::transport, 0, std::string(Text::networkUnusable)}); }
+
+// What the transfer saw, filled in by libcurl's callbacks.
 struct Transfer {
     CURL* handle = nullptr;
     std::size_t limit = 0;
-    Clock::time_point deadline;
     std::string body;
     long refusedStatus = 0;
     bool tooLarge = false;
-    bool capReached = false;
+    char errorText[CURL_ERROR_SIZE] = {};
 };
 
 std::size_t receive(char* data, std::size_t, std::size_t size, void* context) {
@@ -51,19 +50,6 @@ std::size_t receive(char* data, std::size_t, std::size_t size, void* context) {
     return size;
 }
 
-int progress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    auto& transfer = *static_cast<Transfer*>(context);
-    if (Clock::now() < transfer.deadline) return 0;
-    transfer.capReached = true;
-    return 1;
-}
-
-int startNameLookup(void*, void*, void* context) {
-    const auto& hook = *static_cast<const std::function<void()>*>(context);
-    if (hook) hook();
-    return 0;
-}
-
 struct CurlDeleter {
     void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
 };
@@ -72,7 +58,7 @@ struct HeaderListDeleter {
 };
 
 void configure(CURL* handle, const std::string& url, const Transport& transport, curl_slist* headers,
-               Transfer& transfer, char* errorText) {
+               Transfer& transfer) {
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "https");
     curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
@@ -88,30 +74,82 @@ void configure(CURL* handle, const std::string& url, const Transport& transport,
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::chrono::milliseconds(timeout).count()));
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(timeout.count()));
-    // The overall wait, checked by the progress callback; libcurl's own limit
-    // is a backstop a little later.
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(transport.overallCap.count() + 1000));
-    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, progress);
-    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
+    // Removing the transfer at the cap leaves a name lookup still under way
+    // to libcurl's resolver thread instead of waiting for it.
+    curl_easy_setopt(handle, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, receive);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
-    if (transport.beforeNameLookup) {
-        curl_easy_setopt(handle, CURLOPT_RESOLVER_START_FUNCTION, startNameLookup);
-        curl_easy_setopt(handle, CURLOPT_RESOLVER_START_DATA, &transport.beforeNameLookup);
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, transfer.errorText);
+}
+
+int millisecondsUntil(Clock::time_point deadline) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left, 0, std::numeric_limits<int>::max()));
+}
+
+// The transfer's result once libcurl has finished it.
+std::optional<CURLcode> finished(CURLM* multi) {
+    int left = 0;
+    while (const CURLMsg* message = curl_multi_info_read(multi, &left)) {
+        if (message->msg == CURLMSG_DONE) return message->data.result;
+    }
+    return std::nullopt;
+}
+
+// Runs the transfer until libcurl has finished it; nothing when the deadline
+// or the program's exit comes first.
+std::optional<CURLcode> drive(CurlMulti& multi, Clock::time_point deadline) {
+    while (true) {
+        int running = 0;
+        if (curl_multi_perform(multi.handle(), &running) != CURLM_OK) return CURLE_FAILED_INIT;
+        if (running == 0) return finished(multi.handle());
+        const int left = millisecondsUntil(deadline);
+        if (left == 0 || multi.ending()) return std::nullopt;
+        curl_multi_poll(multi.handle(), nullptr, 0, left, nullptr);
     }
 }
 
-using Outcome = std::expected<std::string, FetchError>;
+Outcome outcomeOf(std::optional<CURLcode> code, Transfer& transfer) {
+    if (transfer.refusedStatus != 0) return std::unexpected(FetchError{Kind::status, transfer.refusedStatus, {}});
+    if (transfer.tooLarge) return std::unexpected(FetchError{Kind::tooLarge, 0, {}});
+    // Past the overall wait nothing has been delivered, whatever arrived so far.
+    if (!code) return std::unexpected(FetchError{Kind::noData, 0, {}});
+    if (*code != CURLE_OK) {
+        std::string text = transfer.errorText[0] != '\0' ? transfer.errorText : curl_easy_strerror(*code);
+        return std::unexpected(FetchError{Kind::transport, 0, std::move(text)});
+    }
+    long status = 0;
+    curl_easy_getinfo(transfer.handle, CURLINFO_RESPONSE_CODE, &status);
+    if (!isSuccess(status)) return std::unexpected(FetchError{Kind::status, status, {}});
+    return std::move(transfer.body);
+}
 
-// The whole transfer, on the calling thread, stopping at the deadline where
-// libcurl lets it; a name lookup can keep it longer.
+// Detaches the transfer from its multi handle as it goes out of scope, before
+// either is cleaned up.
+class Attachment {
+  public:
+    Attachment(CURLM* multi, CURL* easy)
+        : multi_(multi), easy_(easy), attached_(curl_multi_add_handle(multi, easy) == CURLM_OK) {}
+    ~Attachment() {
+        if (attached_) curl_multi_remove_handle(multi_, easy_);
+    }
+    Attachment(const Attachment&) = delete;
+    Attachment& operator=(const Attachment&) = delete;
+    bool attached() const { return attached_; }
+
+  private:
+    CURLM* multi_;
+    CURL* easy_;
+    bool attached_;
+};
+
+// The whole transfer on the calling thread, ended and cleaned up here by the
+// deadline whatever the server or the name lookup does.
 Outcome runTransfer(const std::string& url, std::size_t limit, const Transport& transport, Clock::time_point deadline) {
-    using Kind = FetchError::Kind;
-    ensureCurl();
+    const std::unique_ptr<CurlMulti> multi = CurlMulti::open();
+    if (!multi) return unusable();
     const std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
-    if (!handle) return std::unexpected(FetchError{Kind::transport, 0, std::string(Text::networkUnusable)});
+    if (!handle) return unusable();
     curl_slist* headers = curl_slist_append(nullptr, "Cache-Control: no-cache");
     headers = curl_slist_append(headers, "Pragma: no-cache");
     const std::unique_ptr<curl_slist, HeaderListDeleter> headerList(headers);
@@ -119,43 +157,11 @@ Outcome runTransfer(const std::string& url, std::size_t limit, const Transport& 
     Transfer transfer;
     transfer.handle = handle.get();
     transfer.limit = limit;
-    transfer.deadline = deadline;
-    char errorText[CURL_ERROR_SIZE] = {};
-    configure(handle.get(), url, transport, headers, transfer, errorText);
-    const CURLcode code = curl_easy_perform(handle.get());
-
-    long status = 0;
-    curl_easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &status);
-    if (transfer.refusedStatus != 0) return std::unexpected(FetchError{Kind::status, transfer.refusedStatus, {}});
-    if (transfer.tooLarge) return std::unexpected(FetchError{Kind::tooLarge, 0, {}});
-    // Past the overall wait nothing has been delivered, whatever arrived so far.
-    const bool pastCap = transfer.capReached || (code == CURLE_OPERATION_TIMEDOUT && Clock::now() >= transfer.deadline);
-    if (pastCap) return std::unexpected(FetchError{Kind::noData, 0, {}});
-    if (code != CURLE_OK) {
-        std::string text = errorText[0] != '\0' ? errorText : curl_easy_strerror(code);
-        return std::unexpected(FetchError{Kind::transport, 0, std::move(text)});
-    }
-    if (!isSuccess(status)) return std::unexpected(FetchError{Kind::status, status, {}});
-    return std::move(transfer.body);
+    configure(handle.get(), url, transport, headers, transfer);
+    const Attachment attachment(multi->handle(), handle.get());
+    if (!attachment.attached()) return unusable();
+    return outcomeOf(drive(*multi, deadline), transfer);
 }
-
-// Nothing may escape a thread's outermost function.
-Outcome runTransferOnItsThread(const std::string& url, std::size_t limit, const Transport& transport,
-                               Clock::time_point deadline) noexcept {
-    try {
-        return runTransfer(url, limit, transport, deadline);
-    } catch (const std::exception&) {
-        return std::unexpected(FetchError{FetchError::Kind::transport, 0, std::string(Text::networkUnusable)});
-    }
-}
-
-// One fetch's outcome, shared by the caller and the transfer's thread, so
-// that either may finish first.
-struct Pending {
-    std::mutex mutex;
-    std::condition_variable finished;
-    std::optional<Outcome> outcome;
-};
 
 }  // namespace
 
@@ -178,24 +184,15 @@ std::string userAgent() {
 }
 
 std::expected<std::string, FetchError> fetch(const std::string& url, std::size_t limit, const Transport& transport) {
-    using Kind = FetchError::Kind;
     const auto deadline = Clock::now() + transport.overallCap;
-    auto pending = std::make_shared<Pending>();
     try {
-        std::thread([pending, url, limit, transport, deadline] {
-            Outcome outcome = runTransferOnItsThread(url, limit, transport, deadline);
-            const std::lock_guard lock(pending->mutex);
-            pending->outcome = std::move(outcome);
-            pending->finished.notify_one();
-        }).detach();
+        if (transport.beforeNameLookup && !awaitLookupHook(transport.beforeNameLookup, deadline)) {
+            return std::unexpected(FetchError{Kind::noData, 0, {}});
+        }
     } catch (const std::system_error&) {
-        return std::unexpected(FetchError{Kind::transport, 0, std::string(Text::networkUnusable)});
+        return unusable();
     }
-    std::unique_lock lock(pending->mutex);
-    if (!pending->finished.wait_until(lock, deadline, [&] { return pending->outcome.has_value(); })) {
-        return std::unexpected(FetchError{Kind::noData, 0, {}});
-    }
-    return std::move(*pending->outcome);
+    return runTransfer(url, limit, transport, deadline);
 }
 
 }  // namespace vantora::AppUpdate

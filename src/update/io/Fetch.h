@@ -31,14 +31,18 @@ struct FetchError {
 struct Transport {
     std::string caFile = C::updateCertificates();
     std::chrono::milliseconds overallCap = timeout + std::chrono::seconds(10);
-    // Runs on the transfer's thread as each name lookup starts.
+    // Runs on a thread of its own as the transfer's name lookup would start;
+    // the transfer waits for it as it would for the lookup.
     std::function<void()> beforeNameLookup = nullptr;
 };
 
 // Blocks the calling thread for at most the overall cap, whatever the network
 // or the name lookup does; never call it on the main thread. The transfer runs
-// on a thread of its own that owns everything it touches: when the cap passes
-// first, the caller gets noData and the transfer's late outcome is dropped.
+// on the calling thread and is over and cleaned up when fetch returns; when
+// the cap passes first the caller gets noData, and only a name lookup still
+// under way is left, to libcurl's resolver thread. At the program's exit,
+// transfers still running elsewhere are stopped before libcurl's global
+// state goes, and fetch no longer starts any.
 // Only HTTPS is spoken, certificates are always verified, the body is
 // abandoned as soon as it grows past limit, and nothing is cached.
 std::expected<std::string, FetchError> fetch(const std::string& url, std::size_t limit = maxBytes,

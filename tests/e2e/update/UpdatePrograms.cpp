@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -131,10 +132,11 @@ QProcessEnvironment UpdateUser::environment() const {
     return environment;
 }
 
-QProcess& UpdateUser::start(const std::string& program, const QStringList& arguments) {
+QProcess& UpdateUser::start(const std::string& program, const QStringList& arguments,
+                            QProcess::ProcessChannelMode channels) {
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(environment());
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->setProcessChannelMode(channels);
     process->start(QString::fromStdString(program), arguments);
     process->waitForStarted(10000);
     started.push_back(std::move(process));
@@ -142,11 +144,16 @@ QProcess& UpdateUser::start(const std::string& program, const QStringList& argum
 }
 
 UpdateUser::Ended UpdateUser::runToEnd(const std::string& program, const QStringList& arguments) {
-    QProcess& process = start(program, arguments);
+    return waitToEnd(start(program, arguments, QProcess::SeparateChannels));
+}
+
+UpdateUser::Ended UpdateUser::waitToEnd(QProcess& process) {
     Ended ended;
     ended.finished = process.waitForFinished(60000);
     ended.exitCode = process.exitCode();
     ended.output = process.readAllStandardOutput().toStdString();
+    ended.errors = process.readAllStandardError().toStdString();
+    std::cerr << ended.errors;
     return ended;
 }
 

@@ -70,15 +70,21 @@ public:
     // server's certificate (they are at first).
     void setTrustsServer(bool trusts) { trustsServer = trusts; }
 
-    // Starts a program as this user, with the given arguments.
-    QProcess& start(const std::string& program, const QStringList& arguments = {});
-    // Runs a command-line mode to its end (within a minute).
+    // Starts a program as this user, with the given arguments; what it
+    // writes to stderr shows in this program's unless kept apart.
+    QProcess& start(const std::string& program, const QStringList& arguments = {},
+                    QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel);
+    // A command-line mode's end (within a minute). Its errors are passed on
+    // to this program's stderr as well.
     struct Ended {
         bool finished = false;
         int exitCode = -1;
         std::string output;
+        std::string errors;
     };
     Ended runToEnd(const std::string& program, const QStringList& arguments);
+    // The end of a program started with its channels kept apart.
+    static Ended waitToEnd(QProcess& process);
 
     // Kills every process under the scratch folder and waits for those it started.
     void killAll();

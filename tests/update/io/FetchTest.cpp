@@ -2,6 +2,7 @@
 #include "update/io/Fetch.h"
 
 #include "LocalHttpsServer.h"
+#include "NameThatHangs.h"
 #include "support/TestKeys.h"
 #include "update/Messages.h"
 
@@ -175,6 +176,25 @@ TEST(FetchCap, HoldsWhileANameLookupHangs) {
     const auto refused = fetch(refusedURL(), maxBytes, transport);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().kind, FetchError::Kind::transport);
+}
+
+// The same when libcurl's own resolver thread is the one waiting: ending the
+// transfer at the cap does not wait for that lookup, and its thread goes once
+// the lookup answers.
+TEST(FetchCap, HoldsWhileLibcurlsOwnNameLookupHangs) {
+    const int threadsBefore = threadCount();
+    const auto started = std::chrono::steady_clock::now();
+    const auto result = fetch("https://" + std::string(vantora::testing::nameThatHangs) + "/feed", maxBytes,
+                              Transport{{}, std::chrono::milliseconds(300)});
+    const auto waited = std::chrono::steady_clock::now() - started;
+    const int lookups = vantora::testing::hangingLookupsStarted();
+    vantora::testing::releaseHangingLookups();
+    EXPECT_EQ(lookups, 1);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().kind, FetchError::Kind::noData);
+    EXPECT_LT(waited, std::chrono::seconds(20));
+    waitForThreadsBackTo(threadsBefore);
+    EXPECT_EQ(threadCount(), threadsBefore);
 }
 
 TEST(ManifestURL, IsThisPlatformsFeedOnTheUpdateHost) {
