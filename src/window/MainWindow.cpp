@@ -111,13 +111,10 @@ void MainWindow::build() {
     listPanel = new PanelView(root);
     buildListPanel();
     infoPanel = new PanelView(root);
-    footer = new PanelView(root);
+    footer = new PanelView;
+    footer->setObjectName(WindowAccessibility::statusBarName);
+    footer->setParent(root);
     buildFooter();
-    root->setAccessibleName(qs(C::appName));
-    header->setAccessibleName(qs(WindowTexts::headerPanel));
-    listPanel->setAccessibleName(qs(WindowTexts::listPanel));
-    infoPanel->setAccessibleName(qs(WindowTexts::infoPanel));
-    footer->setAccessibleName(qs(WindowTexts::footerPanel));
     setTabOrder(table, cardView);
     setTabOrder(cardView, table);
 }
@@ -125,8 +122,7 @@ void MainWindow::build() {
 void MainWindow::buildHeader() {
     appLabel = new TruncatingLabel(header);
     appLabel->setText(qs(C::appName));
-    crumbLabel = new TruncatingLabel(header);
-    crumbLabel->setAccessibleName(qs(WindowTexts::whereYouAre));
+    crumbLabel = readableLabel(*header, WindowTexts::whereYouAre);
 }
 
 void MainWindow::buildListPanel() {
@@ -160,8 +156,18 @@ void MainWindow::buildFooter() {
     volumeLabel = new TruncatingLabel(footer);
     filterLabel = new TruncatingLabel(footer);
     positionLabel = new TruncatingLabel(footer);
-    statusLabel = new TruncatingLabel(footer);
-    statusLabel->setAccessibleName(qs(WindowTexts::status));
+    statusLabel = readableLabel(*footer, WindowTexts::status);
+}
+
+// A one-line label with a name of its own whose text screen readers can
+// still read; it is marked before it has a parent, so that the accessible
+// interface made for it is the right one from the start.
+TruncatingLabel* MainWindow::readableLabel(QWidget& parent, std::string_view name) {
+    auto* label = new TruncatingLabel;
+    label->setObjectName(WindowAccessibility::textLabelName);
+    label->setParent(&parent);
+    label->setAccessibleName(qs(name));
+    return label;
 }
 
 void MainWindow::placeWindow() {
@@ -203,9 +209,10 @@ void MainWindow::layoutNow() {
     layoutAll();
 }
 
+// In the footer, the window's status bar, Orca presents an announcement by
+// its text alone instead of after the word "notification".
 void MainWindow::adopt(QWidget* helper) {
-    helper->setParent(root);
-    helper->setAccessibleName(qs(WindowTexts::announcements));
+    helper->setParent(footer);
     helper->setGeometry(0, 0, 1, 1);
     helper->lower();
     helper->show();
@@ -415,6 +422,7 @@ void MainWindow::refreshFooter() {
         filterLabel->show();
     }
     positionLabel->setText(rows == 0 ? QString() : QString::fromStdString(std::to_string(menu.index() + 1) + std::string(WindowTexts::positionJoin) + std::to_string(rows)));
+    positionLabel->setVisible(rows > 0);
     volumeLabel->setText(QString::fromStdString(std::string(WindowTexts::music) + Navigator::percent(settings.musicVolume) +
                                                 std::string(WindowTexts::sound) + Navigator::percent(settings.soundVolume)));
 }

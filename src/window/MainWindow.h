@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QLabel;
@@ -112,6 +113,7 @@ private:
     void buildHeader();
     void buildListPanel();
     void buildFooter();
+    static TruncatingLabel* readableLabel(QWidget& parent, std::string_view name);
     void placeWindow();
     void rememberFrame();
     void paintRoles();
