@@ -88,7 +88,7 @@ AppMenus::AppMenus(MainWindow& window, Navigator& navigator, Speaker& speaker, S
     for (const Command command : {Command::help, Command::keysHelp, Command::navigationHelp}) addCommand(*help, command);
     help->addSeparator();
     addCommand(*help, Command::supportFolder);
-    window.setMenuBar(menuBar);
+    window.installMenuBar(menuBar);
     window.installEventFilter(this);
     validate();
 }

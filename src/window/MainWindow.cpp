@@ -25,6 +25,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMenuBar>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyleFactory>
@@ -78,7 +79,7 @@ void dress(QLabel& label, const QFont& font, const QColor& text) {
 
 MainWindow::MainWindow(Navigator& navigator, Speaker& speaker, Sounds& sounds, Settings& settings)
     : navigator(navigator), speaker(speaker), sounds(sounds), settings(settings),
-      theme(settings.textSize, navigator.effectiveHighContrast()) {
+      theme(settings.textSize, navigator.effectiveHighContrast(), desktopTextScale()) {
     // The window paints its own dark look whatever the desktop's style.
     if (QApplication::style()->name() != QStringLiteral("fusion")) QApplication::setStyle(QStyleFactory::create("Fusion"));
     WindowAccessibility::install();
@@ -172,14 +173,35 @@ TruncatingLabel* MainWindow::readableLabel(QWidget& parent, std::string_view nam
 
 void MainWindow::placeWindow() {
     frameKeeper = std::make_unique<WindowFrameKeeper>(Paths::windowFrameFile());
-    setMinimumSize(minimumWidth, minimumHeight);
-    setGeometry(frameKeeper->startFrame());
+    placeContent(frameKeeper->startFrame());
+}
+
+// The window's sizes are its content's: the menu bar adds to them.
+void MainWindow::installMenuBar(QMenuBar* bar) {
+    const QRect content = contentFrame(geometry());
+    setMenuBar(bar);
+    placeContent(content);
+}
+
+int MainWindow::menuBarHeight() const {
+    const QWidget* bar = menuWidget();
+    return bar ? bar->sizeHint().height() : 0;
+}
+
+QRect MainWindow::contentFrame(const QRect& frame) const {
+    return {frame.topLeft(), frame.size() - QSize(0, menuBarHeight())};
+}
+
+void MainWindow::placeContent(const QRect& content) {
+    const int bar = menuBarHeight();
+    setMinimumSize(minimumWidth, minimumHeight + bar);
+    setGeometry(content.adjusted(0, 0, 0, bar));
 }
 
 // A maximised or full-screen window keeps the frame it returns to.
 void MainWindow::rememberFrame() {
     if (!frameKeeper || !isVisible() || isMinimized()) return;
-    frameKeeper->frameChanged(isMaximized() || isFullScreen() ? normalGeometry() : geometry());
+    frameKeeper->frameChanged(contentFrame(isMaximized() || isFullScreen() ? normalGeometry() : geometry()));
 }
 
 void MainWindow::moveEvent(QMoveEvent* event) {
@@ -226,7 +248,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 // --- Theme ------------------------------------------------------------------
 
 void MainWindow::applyTheme() {
-    theme = Theme(settings.textSize, navigator.effectiveHighContrast());
+    theme = Theme(settings.textSize, navigator.effectiveHighContrast(), desktopTextScale());
     paintRoles();
     applyFonts();
     infoShape.clear();
@@ -238,6 +260,11 @@ void MainWindow::applyTheme() {
     selectCurrent();
     refreshTexts();
     layoutAll();
+}
+
+double MainWindow::desktopTextScale() const {
+    const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+    return shown ? Theme::desktopScaleOf(shown->logicalDotsPerInch()) : 1.0;
 }
 
 void MainWindow::paintRoles() {

@@ -17,6 +17,7 @@
 #include <vector>
 
 class QLabel;
+class QMenuBar;
 
 namespace vantora {
 
@@ -56,6 +57,9 @@ public:
     // Takes a helper widget that must live inside the window (the screen
     // reader's announcement label) and keeps it out of sight.
     void adopt(QWidget* helper);
+    // Sets the window's menu bar, which adds its height to the window's so
+    // that the content keeps its size.
+    void installMenuBar(QMenuBar* bar);
 
     // Called for the update check and for quitting; quitting asks the
     // application to end when no one has set it.
@@ -115,6 +119,11 @@ private:
     void buildFooter();
     static TruncatingLabel* readableLabel(QWidget& parent, std::string_view name);
     void placeWindow();
+    int menuBarHeight() const;
+    // The frame of the content (below the menu bar) of a window frame.
+    QRect contentFrame(const QRect& frame) const;
+    void placeContent(const QRect& content);
+    double desktopTextScale() const;
     void rememberFrame();
     void paintRoles();
     void applyFonts();

@@ -60,6 +60,22 @@ TEST_F(AppMenusTest, TheMenusStandInTheirOrder) {
     EXPECT_EQ(window->menuBar(), &menus->bar());
 }
 
+// The window's default and smallest sizes are its content's: the menu bar
+// comes on top of them instead of taking the list's rows.
+TEST_F(AppMenusTest, TheMenuBarAddsToTheWindowsSize) {
+    const QWidget& content = *window->centralWidget();
+    const QSize full(MainWindow::defaultWidth, MainWindow::defaultHeight);
+    EXPECT_TRUE(testing::runUntil([&] { return content.size() == full; })) << content.height();
+    const int bar = menus->bar().height();
+    EXPECT_GT(bar, 0);
+    EXPECT_EQ(window->size(), full + QSize(0, bar));
+    EXPECT_EQ(window->minimumSize(), QSize(MainWindow::minimumWidth, MainWindow::minimumHeight + bar));
+    window->resize(window->minimumSize());
+    EXPECT_TRUE(testing::runUntil([&] {
+        return content.size() == QSize(MainWindow::minimumWidth, MainWindow::minimumHeight);
+    })) << content.height();
+}
+
 TEST_F(AppMenusTest, EveryCommandIsOneItemWithItsMenuKey) {
     std::map<std::string, int> count;
     for (QAction* action : items()) ++count[action->data().toString().toStdString()];
