@@ -18,6 +18,7 @@
 #include "window/WindowFrameKeeper.h"
 #include "window/WindowHost.h"
 #include "window/WindowTexts.h"
+#include "window/WrappingLabel.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -127,10 +128,7 @@ void MainWindow::buildHeader() {
 }
 
 void MainWindow::buildListPanel() {
-    titleLabel = new QLabel(listPanel);
-    titleLabel->setTextFormat(Qt::PlainText);
-    titleLabel->setWordWrap(true);
-    titleLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    titleLabel = new WrappingLabel(titleLines, listPanel);
     rule = new PanelView(listPanel);
     table = new ListTable(listPanel);
     model = new ListModel(navigator, table);
@@ -149,10 +147,7 @@ void MainWindow::buildListPanel() {
 }
 
 void MainWindow::buildFooter() {
-    hintLabel = new QLabel(footer);
-    hintLabel->setTextFormat(Qt::PlainText);
-    hintLabel->setWordWrap(true);
-    hintLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    hintLabel = new WrappingLabel(hintLines, footer);
     hintLabel->setText(qs(navigator.words.footerHint()));
     volumeLabel = new TruncatingLabel(footer);
     filterLabel = new TruncatingLabel(footer);
@@ -464,8 +459,8 @@ void MainWindow::refreshCard() {
 
 // The identifier is set before anything else, so that the accessible
 // interface made for the label on its first change is already the right one.
-QLabel* MainWindow::infoField(const char* identifier, const std::string& text) {
-    auto* field = new QLabel;
+QLabel* MainWindow::infoField(const char* identifier, const std::string& text, int maxLines) {
+    QLabel* field = maxLines > 0 ? new WrappingLabel(maxLines) : new QLabel;
     field->setObjectName(QLatin1StringView(identifier));
     field->setParent(infoPanel);
     field->setText(QString::fromStdString(text));
@@ -498,10 +493,7 @@ void MainWindow::createInfoFields(const std::vector<PanelRow>& rows) {
             dress(*caption, theme.small(), p.textDim);
             infoFields.push_back(caption);
         }
-        QLabel* value = infoField("value", row.value);
-        value->setTextFormat(Qt::PlainText);
-        value->setWordWrap(true);
-        value->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        QLabel* value = infoField("value", row.value, valueLines);
         if (row.style == "heading") dress(*value, theme.heading(), p.highlight);
         else if (row.style == "good") dress(*value, theme.body(), p.good);
         else dress(*value, theme.body(), p.text);

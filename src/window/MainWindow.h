@@ -34,6 +34,7 @@ class Speaker;
 class TruncatingLabel;
 class WindowFrameKeeper;
 class WindowHost;
+class WrappingLabel;
 
 // The program's one window and the navigator's host: the list, the text card,
 // the information panel, the header and the footer, kept in step with the
@@ -44,6 +45,11 @@ public:
     static constexpr int defaultHeight = WindowPlacement::defaultHeight;
     static constexpr int minimumWidth = WindowPlacement::minimumWidth;
     static constexpr int minimumHeight = WindowPlacement::minimumHeight;
+    // The most lines the screen title, the key hint and an information value
+    // show; more text ends with an ellipsis.
+    static constexpr int titleLines = 3;
+    static constexpr int hintLines = 2;
+    static constexpr int valueLines = 2;
 
     MainWindow(Navigator& navigator, Speaker& speaker, Sounds& sounds, Settings& settings);
     ~MainWindow() override;
@@ -135,7 +141,7 @@ private:
     void rebuildInfoPanel();
     void createInfoFields(const std::vector<PanelRow>& rows);
     void fillInfoFields(const std::vector<PanelRow>& rows);
-    QLabel* infoField(const char* identifier, const std::string& text);
+    QLabel* infoField(const char* identifier, const std::string& text, int maxLines = 0);
     void placeFocusRing();
     void findFilter();
     void readCard();
@@ -158,7 +164,7 @@ private:
     TruncatingLabel* appLabel = nullptr;
     TruncatingLabel* crumbLabel = nullptr;
     PanelView* listPanel = nullptr;
-    QLabel* titleLabel = nullptr;
+    WrappingLabel* titleLabel = nullptr;
     PanelView* rule = nullptr;
     ListTable* table = nullptr;
     ListModel* model = nullptr;
@@ -176,7 +182,7 @@ private:
     };
     std::vector<InfoShape> infoShape;
     PanelView* footer = nullptr;
-    QLabel* hintLabel = nullptr;
+    WrappingLabel* hintLabel = nullptr;
     TruncatingLabel* volumeLabel = nullptr;
     TruncatingLabel* filterLabel = nullptr;
     TruncatingLabel* positionLabel = nullptr;

@@ -3,6 +3,7 @@
 #include "window/ListModel.h"
 #include "window/ListTable.h"
 #include "window/PanelView.h"
+#include "window/WrappingLabel.h"
 
 #include <QFontMetricsF>
 #include <QHeaderView>
@@ -93,6 +94,17 @@ TEST_F(WindowLayoutTest, AQuizQuestionShowsAllItsAnswers) {
         setTextSize(size);
         EXPECT_GE(window->listScroll().height() / window->rowHeight(), answers);
     }
+}
+
+// The key hint gets at most two lines; in a window too narrow for them it
+// ends with an ellipsis instead of being clipped.
+TEST_F(WindowLayoutTest, AKeyHintThatDoesNotFitEndsWithAnEllipsis) {
+    const auto& hint = dynamic_cast<const WrappingLabel&>(window->footerHint());
+    EXPECT_EQ(hint.shownLines(), QStringList{hint.text()});
+    layoutAt(180, 620);
+    const QStringList lines = hint.shownLines();
+    ASSERT_EQ(lines.size(), 2) << lines.join('|').toStdString();
+    EXPECT_TRUE(lines.last().endsWith(QChar(0x2026))) << lines.last().toStdString();
 }
 
 TEST_F(WindowLayoutTest, ALongCardLeavesTheListThreeRows) {
