@@ -141,6 +141,32 @@ TEST_F(AppMenusTest, TheEditItemsCarryTheirKeysAndActOnTheFocus) {
     EXPECT_TRUE(window->card().textCursor().hasSelection());
 }
 
+// The Edit items are validated by whatever has the focus: on the list only
+// Copy does anything; on the read-only card, Select All and, with a
+// selection, Copy.
+TEST_F(AppMenusTest, EditItemsAreAvailableOnlyWhereTheFocusCanUseThem) {
+    const auto enabledItems = [&] {
+        menus->validate();
+        QStringList enabled;
+        for (const char* title : {"Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "Select All"})
+            if (titled(title)->isEnabled()) enabled << title;
+        return enabled;
+    };
+    window->focusList();
+    testing::settle();
+    QGuiApplication::clipboard()->setText("something to paste");
+    EXPECT_EQ(enabledItems(), QStringList{"Copy"});
+
+    openTexas();
+    navigator->handle(Key::of(Key::Kind::enter));  // the overview, read onto the card
+    testing::settle();
+    window->perform(Command::readCard);
+    ASSERT_TRUE(testing::runUntil([&] { return window->focusRingTarget() == "card"; }));
+    EXPECT_EQ(enabledItems(), QStringList{"Select All"});
+    titled("Select All")->trigger();
+    EXPECT_EQ(enabledItems(), (QStringList{"Copy", "Select All"}));
+}
+
 TEST_F(AppMenusTest, CheckMarksAndTheVoiceTitleFollowTheSettings) {
     for (const std::string level : {"essential", "none", "all"}) {
         navigator->setLevel(level);
