@@ -12,11 +12,13 @@
 #include "window/MainWindow.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -40,6 +42,33 @@ QKeySequence commandKey(int key, Qt::KeyboardModifiers modifiers = Qt::ControlMo
 }
 
 bool modalDialogUp() { return QApplication::activeModalWidget() != nullptr; }
+
+// Whether a text widget can do an Edit item's work now, as its own context
+// menu would tell.
+template <typename Text>
+bool textCan(const Text& text, std::string_view slot) {
+    const bool editable = !text.isReadOnly();
+    const bool selected = text.textCursor().hasSelection();
+    if (slot == "undo") return editable && text.document()->isUndoAvailable();
+    if (slot == "redo") return editable && text.document()->isRedoAvailable();
+    if (slot == "cut" || slot == "delete") return editable && selected;
+    if (slot == "copy") return selected;
+    if (slot == "paste") return editable && text.canPaste();
+    if (slot == "selectAll") return !text.document()->isEmpty();
+    return false;
+}
+
+bool lineCan(const QLineEdit& line, std::string_view slot) {
+    const bool editable = !line.isReadOnly();
+    const bool selected = line.hasSelectedText() && line.echoMode() == QLineEdit::Normal;
+    if (slot == "undo") return editable && line.isUndoAvailable();
+    if (slot == "redo") return editable && line.isRedoAvailable();
+    if (slot == "cut" || slot == "delete") return editable && selected;
+    if (slot == "copy") return selected;
+    if (slot == "paste") return editable && !QGuiApplication::clipboard()->text().isEmpty();
+    if (slot == "selectAll") return !line.text().isEmpty();
+    return false;
+}
 
 }  // namespace
 
@@ -88,8 +117,9 @@ AppMenus::AppMenus(MainWindow& window, Navigator& navigator, Speaker& speaker, S
     for (const Command command : {Command::help, Command::keysHelp, Command::navigationHelp}) addCommand(*help, command);
     help->addSeparator();
     addCommand(*help, Command::supportFolder);
-    window.setMenuBar(menuBar);
+    window.installMenuBar(menuBar);
     window.installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, &AppMenus::validate);
     validate();
 }
 
@@ -128,7 +158,9 @@ void AppMenus::buildEditMenu() {
         {ShellTexts::Menu::selectAll, commandKey(Qt::Key_A), "selectAll"},
     };
     const auto add = [&](const EditItem& item) {
-        addPlain(*edit, item.title, [this, slot = item.slot] { editFocus(slot); })->setShortcut(item.key);
+        QAction* action = addPlain(*edit, item.title, [this, slot = item.slot] { editFocus(slot); });
+        action->setShortcut(item.key);
+        editItems.emplace_back(item.slot, action);
     };
     for (const EditItem& item : before) add(item);
     edit->addSeparator();
@@ -190,9 +222,23 @@ QAction* AppMenus::item(Command command) const {
     return found == commandItems.end() ? nullptr : found->second;
 }
 
+// The Edit items carry no command: whatever has the focus decides, so that
+// Paste on the list or Undo with nothing to undo is shown unavailable.
+bool AppMenus::focusCan(std::string_view slot) const {
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus == nullptr) return false;
+    // The list copies its row, always; it has nothing else to edit.
+    if (focus == &window.listScroll()) return slot == "copy";
+    if (const auto* text = qobject_cast<const QPlainTextEdit*>(focus)) return textCan(*text, slot);
+    if (const auto* rich = qobject_cast<const QTextEdit*>(focus)) return textCan(*rich, slot);
+    if (const auto* line = qobject_cast<const QLineEdit*>(focus)) return lineCan(*line, slot);
+    return false;
+}
+
 void AppMenus::validate() {
     const bool enabled = !modalDialogUp() && window.isEnabled();
     for (const auto& [command, action] : commandItems) action->setEnabled(enabled);
+    for (const auto& [slot, action] : editItems) action->setEnabled(focusCan(slot));
     for (QAction* level : levels) level->setChecked(level->data().toString().toStdString() == settings.speechLevel);
     item(Command::menuSounds)->setChecked(settings.menuSounds);
     item(Command::highContrast)->setChecked(navigator.effectiveHighContrast());

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -51,6 +52,7 @@ private:
     void buildEditMenu();
     void buildLevelMenu(QMenu& speech);
     void editFocus(const char* slot);
+    bool focusCan(std::string_view slot) const;
 
     MainWindow& window;
     Navigator& navigator;
@@ -60,6 +62,7 @@ private:
     QMenuBar* menuBar = nullptr;
     std::vector<std::pair<Command, QAction*>> commandItems;
     std::vector<QAction*> levels;
+    std::vector<std::pair<std::string_view, QAction*>> editItems;
 };
 
 }  // namespace vantora

@@ -5,10 +5,12 @@
 #include "nav/Menu.h"
 #include "window/ListController.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QPointer>
+#include <QStyleHints>
 #include <QTextBoundaryFinder>
 #include <QTimer>
 
@@ -88,15 +90,29 @@ void ListTable::typeCharacters(const QString& text) {
     }
 }
 
+// Only a single primary click opens a row: the second and later clicks of a
+// double or triple click, other buttons and any dragging do nothing, so one
+// gesture opens at most one screen.
 void ListTable::mousePressEvent(QMouseEvent* event) {
+    if (countClick(*event) != 1 || event->button() != Qt::LeftButton) return;
     const int row = rowAt(static_cast<int>(event->position().y()));
     setFocus(Qt::MouseFocusReason);
     if (row >= 0 && controller) controller->listClicked(row);
 }
 
-// The second click of a double click and any dragging do nothing: one click
-// opens one screen.
-void ListTable::mouseDoubleClickEvent(QMouseEvent*) {}
+void ListTable::mouseDoubleClickEvent(QMouseEvent* event) { countClick(*event); }
+
+// Qt reports the second press of a double click apart but a third press as a
+// plain press again; the count of the clicks in a row is kept here.
+int ListTable::countClick(const QMouseEvent& event) {
+    const auto* hints = QGuiApplication::styleHints();
+    const bool continues = clicks > 0 && event.button() == lastClick.button &&
+                           event.timestamp() - lastClick.time <= static_cast<quint64>(hints->mouseDoubleClickInterval()) &&
+                           (event.position() - lastClick.position).manhattanLength() <= hints->mouseDoubleClickDistance();
+    clicks = continues ? clicks + 1 : 1;
+    lastClick = {event.button(), event.timestamp(), event.position()};
+    return clicks;
+}
 void ListTable::mouseMoveEvent(QMouseEvent*) {}
 void ListTable::mouseReleaseEvent(QMouseEvent*) {}
 

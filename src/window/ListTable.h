@@ -5,6 +5,7 @@
 #include <QTableView>
 
 class QKeyEvent;
+class QMouseEvent;
 
 namespace vantora {
 
@@ -38,8 +39,16 @@ protected:
 private:
     void typeCharacters(const QString& text);
     void reportFocusLater();
+    int countClick(const QMouseEvent& event);
 
     ListController* controller = nullptr;
+    struct Click {
+        Qt::MouseButton button = Qt::NoButton;
+        quint64 time = 0;
+        QPointF position;
+    };
+    Click lastClick;
+    int clicks = 0;
 };
 
 }  // namespace vantora

@@ -18,6 +18,7 @@
 #include "window/WindowFrameKeeper.h"
 #include "window/WindowHost.h"
 #include "window/WindowTexts.h"
+#include "window/WrappingLabel.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -25,6 +26,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMenuBar>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyleFactory>
@@ -78,7 +80,7 @@ void dress(QLabel& label, const QFont& font, const QColor& text) {
 
 MainWindow::MainWindow(Navigator& navigator, Speaker& speaker, Sounds& sounds, Settings& settings)
     : navigator(navigator), speaker(speaker), sounds(sounds), settings(settings),
-      theme(settings.textSize, navigator.effectiveHighContrast()) {
+      theme(settings.textSize, navigator.effectiveHighContrast(), desktopTextScale()) {
     // The window paints its own dark look whatever the desktop's style.
     if (QApplication::style()->name() != QStringLiteral("fusion")) QApplication::setStyle(QStyleFactory::create("Fusion"));
     WindowAccessibility::install();
@@ -111,13 +113,10 @@ void MainWindow::build() {
     listPanel = new PanelView(root);
     buildListPanel();
     infoPanel = new PanelView(root);
-    footer = new PanelView(root);
+    footer = new PanelView;
+    footer->setObjectName(WindowAccessibility::statusBarName);
+    footer->setParent(root);
     buildFooter();
-    root->setAccessibleName(qs(C::appName));
-    header->setAccessibleName(qs(WindowTexts::headerPanel));
-    listPanel->setAccessibleName(qs(WindowTexts::listPanel));
-    infoPanel->setAccessibleName(qs(WindowTexts::infoPanel));
-    footer->setAccessibleName(qs(WindowTexts::footerPanel));
     setTabOrder(table, cardView);
     setTabOrder(cardView, table);
 }
@@ -125,15 +124,11 @@ void MainWindow::build() {
 void MainWindow::buildHeader() {
     appLabel = new TruncatingLabel(header);
     appLabel->setText(qs(C::appName));
-    crumbLabel = new TruncatingLabel(header);
-    crumbLabel->setAccessibleName(qs(WindowTexts::whereYouAre));
+    crumbLabel = readableLabel(*header, WindowTexts::whereYouAre);
 }
 
 void MainWindow::buildListPanel() {
-    titleLabel = new QLabel(listPanel);
-    titleLabel->setTextFormat(Qt::PlainText);
-    titleLabel->setWordWrap(true);
-    titleLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    titleLabel = new WrappingLabel(titleLines, listPanel);
     rule = new PanelView(listPanel);
     table = new ListTable(listPanel);
     model = new ListModel(navigator, table);
@@ -152,28 +147,56 @@ void MainWindow::buildListPanel() {
 }
 
 void MainWindow::buildFooter() {
-    hintLabel = new QLabel(footer);
-    hintLabel->setTextFormat(Qt::PlainText);
-    hintLabel->setWordWrap(true);
-    hintLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    hintLabel = new WrappingLabel(hintLines, footer);
     hintLabel->setText(qs(navigator.words.footerHint()));
     volumeLabel = new TruncatingLabel(footer);
     filterLabel = new TruncatingLabel(footer);
     positionLabel = new TruncatingLabel(footer);
-    statusLabel = new TruncatingLabel(footer);
-    statusLabel->setAccessibleName(qs(WindowTexts::status));
+    statusLabel = readableLabel(*footer, WindowTexts::status);
+}
+
+// A one-line label with a name of its own whose text screen readers can
+// still read; it is marked before it has a parent, so that the accessible
+// interface made for it is the right one from the start.
+TruncatingLabel* MainWindow::readableLabel(QWidget& parent, std::string_view name) {
+    auto* label = new TruncatingLabel;
+    label->setObjectName(WindowAccessibility::textLabelName);
+    label->setParent(&parent);
+    label->setAccessibleName(qs(name));
+    return label;
 }
 
 void MainWindow::placeWindow() {
     frameKeeper = std::make_unique<WindowFrameKeeper>(Paths::windowFrameFile());
-    setMinimumSize(minimumWidth, minimumHeight);
-    setGeometry(frameKeeper->startFrame());
+    placeContent(frameKeeper->startFrame());
+}
+
+// The window's sizes are its content's: the menu bar adds to them.
+void MainWindow::installMenuBar(QMenuBar* bar) {
+    const QRect content = contentFrame(geometry());
+    setMenuBar(bar);
+    placeContent(content);
+}
+
+int MainWindow::menuBarHeight() const {
+    const QWidget* bar = menuWidget();
+    return bar ? bar->sizeHint().height() : 0;
+}
+
+QRect MainWindow::contentFrame(const QRect& frame) const {
+    return {frame.topLeft(), frame.size() - QSize(0, menuBarHeight())};
+}
+
+void MainWindow::placeContent(const QRect& content) {
+    const int bar = menuBarHeight();
+    setMinimumSize(minimumWidth, minimumHeight + bar);
+    setGeometry(content.adjusted(0, 0, 0, bar));
 }
 
 // A maximised or full-screen window keeps the frame it returns to.
 void MainWindow::rememberFrame() {
     if (!frameKeeper || !isVisible() || isMinimized()) return;
-    frameKeeper->frameChanged(isMaximized() || isFullScreen() ? normalGeometry() : geometry());
+    frameKeeper->frameChanged(contentFrame(isMaximized() || isFullScreen() ? normalGeometry() : geometry()));
 }
 
 void MainWindow::moveEvent(QMoveEvent* event) {
@@ -203,9 +226,10 @@ void MainWindow::layoutNow() {
     layoutAll();
 }
 
+// In the footer, the window's status bar, Orca presents an announcement by
+// its text alone instead of after the word "notification".
 void MainWindow::adopt(QWidget* helper) {
-    helper->setParent(root);
-    helper->setAccessibleName(qs(WindowTexts::announcements));
+    helper->setParent(footer);
     helper->setGeometry(0, 0, 1, 1);
     helper->lower();
     helper->show();
@@ -219,7 +243,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 // --- Theme ------------------------------------------------------------------
 
 void MainWindow::applyTheme() {
-    theme = Theme(settings.textSize, navigator.effectiveHighContrast());
+    theme = Theme(settings.textSize, navigator.effectiveHighContrast(), desktopTextScale());
     paintRoles();
     applyFonts();
     infoShape.clear();
@@ -231,6 +255,11 @@ void MainWindow::applyTheme() {
     selectCurrent();
     refreshTexts();
     layoutAll();
+}
+
+double MainWindow::desktopTextScale() const {
+    const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+    return shown ? Theme::desktopScaleOf(shown->logicalDotsPerInch()) : 1.0;
 }
 
 void MainWindow::paintRoles() {
@@ -415,6 +444,7 @@ void MainWindow::refreshFooter() {
         filterLabel->show();
     }
     positionLabel->setText(rows == 0 ? QString() : QString::fromStdString(std::to_string(menu.index() + 1) + std::string(WindowTexts::positionJoin) + std::to_string(rows)));
+    positionLabel->setVisible(rows > 0);
     volumeLabel->setText(QString::fromStdString(std::string(WindowTexts::music) + Navigator::percent(settings.musicVolume) +
                                                 std::string(WindowTexts::sound) + Navigator::percent(settings.soundVolume)));
 }
@@ -429,8 +459,8 @@ void MainWindow::refreshCard() {
 
 // The identifier is set before anything else, so that the accessible
 // interface made for the label on its first change is already the right one.
-QLabel* MainWindow::infoField(const char* identifier, const std::string& text) {
-    auto* field = new QLabel;
+QLabel* MainWindow::infoField(const char* identifier, const std::string& text, int maxLines) {
+    QLabel* field = maxLines > 0 ? new WrappingLabel(maxLines) : new QLabel;
     field->setObjectName(QLatin1StringView(identifier));
     field->setParent(infoPanel);
     field->setText(QString::fromStdString(text));
@@ -463,10 +493,7 @@ void MainWindow::createInfoFields(const std::vector<PanelRow>& rows) {
             dress(*caption, theme.small(), p.textDim);
             infoFields.push_back(caption);
         }
-        QLabel* value = infoField("value", row.value);
-        value->setTextFormat(Qt::PlainText);
-        value->setWordWrap(true);
-        value->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        QLabel* value = infoField("value", row.value, valueLines);
         if (row.style == "heading") dress(*value, theme.heading(), p.highlight);
         else if (row.style == "good") dress(*value, theme.body(), p.good);
         else dress(*value, theme.body(), p.text);

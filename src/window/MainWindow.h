@@ -13,9 +13,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QLabel;
+class QMenuBar;
 
 namespace vantora {
 
@@ -32,6 +34,7 @@ class Speaker;
 class TruncatingLabel;
 class WindowFrameKeeper;
 class WindowHost;
+class WrappingLabel;
 
 // The program's one window and the navigator's host: the list, the text card,
 // the information panel, the header and the footer, kept in step with the
@@ -42,6 +45,11 @@ public:
     static constexpr int defaultHeight = WindowPlacement::defaultHeight;
     static constexpr int minimumWidth = WindowPlacement::minimumWidth;
     static constexpr int minimumHeight = WindowPlacement::minimumHeight;
+    // The most lines the screen title, the key hint and an information value
+    // show; more text ends with an ellipsis.
+    static constexpr int titleLines = 3;
+    static constexpr int hintLines = 2;
+    static constexpr int valueLines = 2;
 
     MainWindow(Navigator& navigator, Speaker& speaker, Sounds& sounds, Settings& settings);
     ~MainWindow() override;
@@ -55,6 +63,9 @@ public:
     // Takes a helper widget that must live inside the window (the screen
     // reader's announcement label) and keeps it out of sight.
     void adopt(QWidget* helper);
+    // Sets the window's menu bar, which adds its height to the window's so
+    // that the content keeps its size.
+    void installMenuBar(QMenuBar* bar);
 
     // Called for the update check and for quitting; quitting asks the
     // application to end when no one has set it.
@@ -112,7 +123,13 @@ private:
     void buildHeader();
     void buildListPanel();
     void buildFooter();
+    static TruncatingLabel* readableLabel(QWidget& parent, std::string_view name);
     void placeWindow();
+    int menuBarHeight() const;
+    // The frame of the content (below the menu bar) of a window frame.
+    QRect contentFrame(const QRect& frame) const;
+    void placeContent(const QRect& content);
+    double desktopTextScale() const;
     void rememberFrame();
     void paintRoles();
     void applyFonts();
@@ -124,7 +141,7 @@ private:
     void rebuildInfoPanel();
     void createInfoFields(const std::vector<PanelRow>& rows);
     void fillInfoFields(const std::vector<PanelRow>& rows);
-    QLabel* infoField(const char* identifier, const std::string& text);
+    QLabel* infoField(const char* identifier, const std::string& text, int maxLines = 0);
     void placeFocusRing();
     void findFilter();
     void readCard();
@@ -147,7 +164,7 @@ private:
     TruncatingLabel* appLabel = nullptr;
     TruncatingLabel* crumbLabel = nullptr;
     PanelView* listPanel = nullptr;
-    QLabel* titleLabel = nullptr;
+    WrappingLabel* titleLabel = nullptr;
     PanelView* rule = nullptr;
     ListTable* table = nullptr;
     ListModel* model = nullptr;
@@ -165,7 +182,7 @@ private:
     };
     std::vector<InfoShape> infoShape;
     PanelView* footer = nullptr;
-    QLabel* hintLabel = nullptr;
+    WrappingLabel* hintLabel = nullptr;
     TruncatingLabel* volumeLabel = nullptr;
     TruncatingLabel* filterLabel = nullptr;
     TruncatingLabel* positionLabel = nullptr;

@@ -7,6 +7,7 @@
 #include "window/PanelView.h"
 #include "window/RootView.h"
 #include "window/TruncatingLabel.h"
+#include "window/WrappingLabel.h"
 
 #include <QFontMetricsF>
 #include <QHeaderView>
@@ -105,7 +106,7 @@ void MainWindow::layoutListPanel(double g) {
     const double tw = Lw - 2 * g;
     const double rowHeight = listRowHeight;
 
-    const double titleHeight = std::min(fittedHeight(*titleLabel, tw, 0), 3 * Lh + 4);
+    const double titleHeight = std::min(fittedHeight(*titleLabel, tw, 0), titleLines * Lh + 4);
     place(*titleLabel, g, h, tw, titleHeight);
     const double ruleY = h + titleHeight + g / 4;
     place(*rule, g, ruleY, tw, 1);
@@ -145,7 +146,7 @@ void MainWindow::layoutInfoPanel(double g) {
         std::vector<double> heights;
         for (std::size_t k = i; k < i + count; ++k) {
             const bool isValue = infoFields[k]->objectName() == QStringLiteral("value");
-            heights.push_back(fittedHeight(*infoFields[k], R, isValue ? 2 : 0));
+            heights.push_back(fittedHeight(*infoFields[k], R, isValue ? valueLines : 0));
             groupHeight += heights.back();
         }
         hiding = hiding || y + groupHeight > lowest;

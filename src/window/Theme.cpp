@@ -8,20 +8,27 @@
 
 namespace vantora {
 
-Theme::Theme(int textSize, bool highContrast)
+Theme::Theme(int textSize, bool highContrast, double desktopScale)
     : palette(highContrast ? Palette::highContrast() : Palette::normal()),
       scale(multipliers[static_cast<std::size_t>(std::clamp(textSize, 0, 3))]),
-      highContrast(highContrast) {}
+      highContrast(highContrast),
+      desktopScale(desktopScale > 0 ? desktopScale : 1.0) {}
+
+double Theme::desktopScaleOf(double logicalDotsPerInch) {
+    return logicalDotsPerInch > 0 ? logicalDotsPerInch / standardDotsPerInch : 1.0;
+}
 
 int Theme::sized(double base) const {
     // std::round rounds halves away from zero.
     return std::max(static_cast<int>(std::round(scale * base)), smallestSize);
 }
 
-QFont Theme::systemFont(int points, QFont::Weight weight) {
+// Point sizes would grow by the desktop's 96/72 on top of the scale, while
+// the window's geometry is in pixels: the fonts are sized in pixels.
+QFont Theme::systemFont(int size, QFont::Weight weight) const {
     QFont font(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
     font.setStyleHint(QFont::SansSerif);
-    font.setPointSize(points);
+    font.setPixelSize(std::max(static_cast<int>(std::round(size * desktopScale)), 1));
     font.setWeight(weight);
     return font;
 }

@@ -9,17 +9,25 @@
 namespace vantora {
 
 // A palette joined with the scale of the user's text size. Sizes are in
-// points; fonts are the desktop's sans-serif family.
+// logical pixels, the unit of the window's geometry, as they are on a
+// desktop at its standard 96 dots per inch; a desktop asked for larger text
+// (a higher font DPI, GNOME's text scaling) enlarges the fonts in proportion
+// through desktopScale. Fonts are the desktop's sans-serif family.
 class Theme {
 public:
     static constexpr std::array<double, 4> multipliers{0.85, 1.0, 1.25, 1.55};
     static constexpr int smallestSize = 11;
+    static constexpr double standardDotsPerInch = 96;
 
-    Theme(int textSize, bool highContrast);
+    Theme(int textSize, bool highContrast, double desktopScale = 1.0);
+
+    // The desktop's text scale: its logical dots per inch over the standard 96.
+    static double desktopScaleOf(double logicalDotsPerInch);
 
     Palette palette;
     double scale;
     bool highContrast;
+    double desktopScale;
 
     int headingSize() const { return sized(20); }
     int bodySize() const { return sized(16); }
@@ -35,7 +43,7 @@ public:
 
 private:
     int sized(double base) const;
-    static QFont systemFont(int points, QFont::Weight weight);
+    QFont systemFont(int size, QFont::Weight weight) const;
 };
 
 }  // namespace vantora

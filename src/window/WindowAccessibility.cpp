@@ -5,27 +5,28 @@
 #include "window/RootView.h"
 
 #include <QAccessibleWidget>
-#include <QFontMetrics>
 #include <QLabel>
 
 namespace vantora::WindowAccessibility {
 namespace {
 
 const QString captionName = QStringLiteral("label");
-const QString valueName = QStringLiteral("value");
 
 bool listed(const QObject* child) {
     const auto* widget = qobject_cast<const QWidget*>(child);
     if (!widget || widget->isWindow() || widget->isHidden() || widget->objectName() == captionName) return false;
     // Drawn decoration (the rule, the card's frame, the focus ring) is not for reading.
     if (dynamic_cast<const FocusRingView*>(widget)) return false;
-    return !(dynamic_cast<const PanelView*>(widget) && widget->accessibleName().isEmpty());
+    return !(dynamic_cast<const PanelView*>(widget) && widget->children().isEmpty());
 }
 
-// A panel whose accessible children are only its shown widgets.
-class PanelAccessible : public QAccessibleWidget {
+// A container that a screen reader passes over: no name of its own, and only
+// its shown widgets as children. The footer is the window's status bar, so
+// that Orca's status-bar command reads it and presents the announcements
+// held in it without a role word.
+class ContainerAccessible : public QAccessibleWidget {
 public:
-    PanelAccessible(QWidget* widget, QString name) : QAccessibleWidget(widget, QAccessible::Pane, std::move(name)) {}
+    ContainerAccessible(QWidget* widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
 
     int childCount() const override { return static_cast<int>(children().size()); }
     QAccessibleInterface* child(int index) const override {
@@ -37,7 +38,7 @@ public:
         return child ? static_cast<int>(children().indexOf(child->object())) : -1;
     }
     QString text(QAccessible::Text kind) const override {
-        if (kind == QAccessible::Name && !widget()->accessibleName().isEmpty()) return widget()->accessibleName();
+        if (kind == QAccessible::Name || kind == QAccessible::Description) return {};
         return QAccessibleWidget::text(kind);
     }
 
@@ -50,10 +51,12 @@ private:
     }
 };
 
-// An information value: static text, named by its caption.
-class ValueAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+// A label whose text a screen reader can read even when it carries a name of
+// its own (an information value named by its caption, the breadcrumb, the
+// status line): Qt 6.4 gives a named label only its name.
+class TextLabelAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
-    explicit ValueAccessible(QLabel* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+    explicit TextLabelAccessible(QLabel* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
 
     void* interface_cast(QAccessible::InterfaceType type) override {
         if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
@@ -64,6 +67,7 @@ public:
             const QString name = widget()->accessibleName();
             return name.isEmpty() ? value() : name;
         }
+        if (kind == QAccessible::Value) return value();
         return QAccessibleWidget::text(kind);
     }
 
@@ -92,10 +96,13 @@ private:
 QAccessibleInterface* factory(const QString& className, QObject* object) {
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget) return nullptr;
-    if (className == QStringLiteral("QWidget") && (dynamic_cast<PanelView*>(widget) || dynamic_cast<RootView*>(widget)))
-        return new PanelAccessible(widget, widget->accessibleName());
-    if (className == QStringLiteral("QLabel") && widget->objectName() == valueName)
-        return new ValueAccessible(static_cast<QLabel*>(widget));
+    if (className == QStringLiteral("QWidget")) {
+        if (widget->objectName() == statusBarName) return new ContainerAccessible(widget, QAccessible::StatusBar);
+        if (dynamic_cast<PanelView*>(widget) || dynamic_cast<RootView*>(widget))
+            return new ContainerAccessible(widget, QAccessible::Client);
+    }
+    if (className == QStringLiteral("QLabel") && (widget->objectName() == valueName || widget->objectName() == textLabelName))
+        return new TextLabelAccessible(static_cast<QLabel*>(widget));
     return nullptr;
 }
 

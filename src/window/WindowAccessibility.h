@@ -1,10 +1,20 @@
 #pragma once
 
-// What screen readers see of the window beyond Qt's defaults: the panels list
-// only their shown children and never the captions of the information panel,
-// and an information value is a static text whose text is the value and
-// whose name is its caption. Installed once per process.
+#include <QString>
+
+// What screen readers see of the window beyond Qt's defaults: the panels are
+// unnamed containers listing only their shown children and never the
+// captions of the information panel, the footer is a status bar, and a label
+// named for the reader still gives its text. Installed once per process.
 namespace vantora::WindowAccessibility {
+
+// The object names that make a label's text readable under its own
+// accessible name (an information value, or any other such label); set
+// before the label gets a parent.
+inline const QString valueName = QStringLiteral("value");
+inline const QString textLabelName = QStringLiteral("readable");
+// The object name of the footer, which screen readers see as a status bar.
+inline const QString statusBarName = QStringLiteral("statusBar");
 
 void install();
 

@@ -5,11 +5,6 @@
 // The sentences and names the window shows or says itself.
 namespace vantora::WindowTexts {
 
-inline constexpr std::string_view headerPanel = "Header";
-inline constexpr std::string_view listPanel = "List";
-inline constexpr std::string_view infoPanel = "Information";
-inline constexpr std::string_view footerPanel = "Footer";
-inline constexpr std::string_view announcements = "Announcements";
 inline constexpr std::string_view whereYouAre = "Where you are";
 inline constexpr std::string_view status = "Status";
 inline constexpr std::string_view card = "Card";

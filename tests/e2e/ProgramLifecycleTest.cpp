@@ -208,12 +208,12 @@ TEST_F(ProgramLifecycleTest, ACopyKilledOutrightDoesNotStopTheNextStart) {
     EXPECT_TRUE(heard(CrashLog::notice(spoken)));
 }
 
-// A program registered on the accessibility bus as "orca": the running
-// program takes it for a screen reader.
+// A program registered on the accessibility bus as "orca", its process named
+// "orca" too: the running program takes it for a screen reader.
 class StandInScreenReader {
 public:
     StandInScreenReader() {
-        process.start(QStringLiteral(VANTORA_STAND_IN_SCREEN_READER), {QStringLiteral("orca")});
+        process.start(QStringLiteral(VANTORA_STAND_IN_SCREEN_READER), {QStringLiteral("orca"), QStringLiteral("orca")});
         process.waitForStarted(5000);
     }
     ~StandInScreenReader() { stop(); }

@@ -144,6 +144,38 @@ bool holds(const std::vector<std::string>& tree, const std::string& role, const 
     });
 }
 
+// The text of the first element of that role and name, or "" when none.
+std::string textOf(const std::vector<std::string>& tree, const std::string& role, const std::string& name) {
+    for (const std::string& line : tree) {
+        const auto parts = fields(line);
+        if (parts.size() == 5 && parts[1] == role && parts[2] == name) return parts[3];
+    }
+    return "";
+}
+
+bool isContainer(const std::string& role) { return role == "filler" || role == "panel" || role == "status bar"; }
+
+// Every element a reader meets has a name, and no container has one: Orca
+// passes over unnamed containers instead of saying "List panel".
+void expectNamedElementsOnly(const std::vector<std::string>& tree) {
+    for (const std::string& line : tree) {
+        const auto parts = fields(line);
+        ASSERT_EQ(parts.size(), 5u) << line;
+        if (isContainer(parts[1])) {
+            EXPECT_TRUE(parts[2].empty()) << "a named container: " << line;
+            continue;
+        }
+        // The hidden announcement label is the one element allowed to be empty.
+        if (parts[1] == "notification" || (parts[1].starts_with("table ") && parts[1] != "table cell")) continue;
+        // The menu bar and the separators between menu items carry no name
+        // of their own; the menus and their items do.
+        if (parts[1] == "menu bar" || parts[1] == "separator") continue;
+        EXPECT_FALSE(parts[2].empty()) << "unnamed: " << line;
+        EXPECT_FALSE(parts[2] == "Capital" && parts[3].empty()) << "a caption of its own: " << line;
+        EXPECT_FALSE(parts[2] == "Card") << "the hidden card is listed: " << line;
+    }
+}
+
 TEST_F(ProgramWindowTest, AScreenReaderFindsNamedElementsOnly) {
     keys({"ctrl+2", "t", "e", "x"});
     ASSERT_TRUE(heard("T E X. Texas. 1 of 1."));
@@ -152,29 +184,32 @@ TEST_F(ProgramWindowTest, AScreenReaderFindsNamedElementsOnly) {
     EXPECT_TRUE(holds(tree, "frame", "All states and territories. Type to narrow the list", "*"));
     EXPECT_TRUE(holds(tree, "table", "All states and territories. Type to narrow the list", "*"));
     EXPECT_TRUE(holds(tree, "table cell", "Texas", "*"));
-    EXPECT_TRUE(holds(tree, "label", "Where you are", "*"));
-    EXPECT_TRUE(holds(tree, "label", "Status", "*"));
+    // The breadcrumb and the status line keep their names and can be read.
+    EXPECT_EQ(textOf(tree, "label", "Where you are"), "Main > All states and territories");
+    EXPECT_EQ(textOf(tree, "label", "Status"), "T E X. Texas. 1 of 1.");
     EXPECT_TRUE(holds(tree, "label", "Capital", "Austin"));
     EXPECT_TRUE(holds(tree, "label", "Region", "Southwest"));
-    for (const std::string& line : tree) {
-        const auto parts = fields(line);
-        ASSERT_EQ(parts.size(), 5u) << line;
-        // The hidden announcement label is the one element allowed to be empty.
-        if (parts[1] == "notification" || (parts[1].starts_with("table ") && parts[1] != "table cell")) continue;
-        // Known gap: Qt lists an unnamed part of its own table view (the
-        // scroll area's container) among the table's children.
-        if (parts[0] == "5" && parts[1] == "panel") continue;
-        // The menu bar and the separators between menu items carry no name
-        // of their own; the menus and their items do.
-        if (parts[1] == "menu bar" || parts[1] == "separator") continue;
-        EXPECT_FALSE(parts[2].empty()) << "unnamed: " << line;
-        EXPECT_FALSE(parts[2] == "Capital" && parts[3].empty()) << "a caption of its own: " << line;
-        EXPECT_FALSE(parts[2] == "Card") << "the hidden card is listed: " << line;
-    }
+    EXPECT_TRUE(holds(tree, "status bar", "", "*"));
+    expectNamedElementsOnly(tree);
 
     keys({"Return", "Return"});
     waitFor([] { return false; }, 1500);
     EXPECT_TRUE(holds(accessibleTree(), "text", "Card", "*"));
+}
+
+// The position in the list says nothing without rows, and is then not listed.
+TEST_F(ProgramWindowTest, WithNothingMatchingNoShownLabelIsEmpty) {
+    keys({"ctrl+2", "x", "q"});
+    ASSERT_TRUE(heardStarting("X Q. No matches"));
+    const auto tree = accessibleTree();
+    ASSERT_FALSE(tree.empty());
+    EXPECT_TRUE(holds(tree, "label", "No matches for xq", "*"));
+    expectNamedElementsOnly(tree);
+    for (const std::string& line : tree) {
+        const auto parts = fields(line);
+        EXPECT_FALSE(parts.size() == 5 && parts[1] == "label" && parts[2].empty()) << line;
+        EXPECT_FALSE(parts.size() == 5 && parts[2].ends_with(" of 0")) << line;
+    }
 }
 
 TEST_F(ProgramWindowTest, WithOrcaRunningAMovedRowIsReadByOrcaAlone) {
@@ -192,6 +227,13 @@ TEST_F(ProgramWindowTest, WithOrcaRunningAMovedRowIsReadByOrcaAlone) {
         announcing = orcaSaid("Top. Browse by region. 1 of 8.", 0, 1500);
     }
     ASSERT_TRUE(announcing) << orca.output().toStdString();
+    // Held in the window's status bar, an announcement is its text alone.
+    for (const std::string& text : saidByOrca()) {
+        if (text.find("Top. Browse by region.") != std::string::npos) {
+            EXPECT_FALSE(text.starts_with("notification")) << text;
+        }
+        EXPECT_EQ(text.find(" panel"), std::string::npos) << "a container was announced: " << text;
+    }
 
     const std::size_t before = saidCount();
     keys({"Down"});

@@ -60,6 +60,22 @@ TEST_F(AppMenusTest, TheMenusStandInTheirOrder) {
     EXPECT_EQ(window->menuBar(), &menus->bar());
 }
 
+// The window's default and smallest sizes are its content's: the menu bar
+// comes on top of them instead of taking the list's rows.
+TEST_F(AppMenusTest, TheMenuBarAddsToTheWindowsSize) {
+    const QWidget& content = *window->centralWidget();
+    const QSize full(MainWindow::defaultWidth, MainWindow::defaultHeight);
+    EXPECT_TRUE(testing::runUntil([&] { return content.size() == full; })) << content.height();
+    const int bar = menus->bar().height();
+    EXPECT_GT(bar, 0);
+    EXPECT_EQ(window->size(), full + QSize(0, bar));
+    EXPECT_EQ(window->minimumSize(), QSize(MainWindow::minimumWidth, MainWindow::minimumHeight + bar));
+    window->resize(window->minimumSize());
+    EXPECT_TRUE(testing::runUntil([&] {
+        return content.size() == QSize(MainWindow::minimumWidth, MainWindow::minimumHeight);
+    })) << content.height();
+}
+
 TEST_F(AppMenusTest, EveryCommandIsOneItemWithItsMenuKey) {
     std::map<std::string, int> count;
     for (QAction* action : items()) ++count[action->data().toString().toStdString()];
@@ -123,6 +139,32 @@ TEST_F(AppMenusTest, TheEditItemsCarryTheirKeysAndActOnTheFocus) {
     EXPECT_TRUE(window->card().textCursor().hasSelection());
     titled("Delete")->trigger();  // the card is read-only
     EXPECT_TRUE(window->card().textCursor().hasSelection());
+}
+
+// The Edit items are validated by whatever has the focus: on the list only
+// Copy does anything; on the read-only card, Select All and, with a
+// selection, Copy.
+TEST_F(AppMenusTest, EditItemsAreAvailableOnlyWhereTheFocusCanUseThem) {
+    const auto enabledItems = [&] {
+        menus->validate();
+        QStringList enabled;
+        for (const char* title : {"Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "Select All"})
+            if (titled(title)->isEnabled()) enabled << title;
+        return enabled;
+    };
+    window->focusList();
+    testing::settle();
+    QGuiApplication::clipboard()->setText("something to paste");
+    EXPECT_EQ(enabledItems(), QStringList{"Copy"});
+
+    openTexas();
+    navigator->handle(Key::of(Key::Kind::enter));  // the overview, read onto the card
+    testing::settle();
+    window->perform(Command::readCard);
+    ASSERT_TRUE(testing::runUntil([&] { return window->focusRingTarget() == "card"; }));
+    EXPECT_EQ(enabledItems(), QStringList{"Select All"});
+    titled("Select All")->trigger();
+    EXPECT_EQ(enabledItems(), (QStringList{"Copy", "Select All"}));
 }
 
 TEST_F(AppMenusTest, CheckMarksAndTheVoiceTitleFollowTheSettings) {

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -72,6 +73,56 @@ TEST_F(MainWindowTest, ADoubleClickOpensOneScreen) {
     testing::settle();
     EXPECT_EQ(navigator->screen, Screen::allStates);
     EXPECT_EQ(navigator->historyDepth(), 1);
+}
+
+// Presses as the X server delivers them, with their own times: Qt makes the
+// second press of a double click a double-click event, and a third one a
+// plain press again.
+TEST_F(MainWindowTest, OnlyASinglePrimaryClickOpensARow) {
+    struct Press {
+        QEvent::Type type;
+        Qt::MouseButton button;
+        quint64 after;  // milliseconds after the gesture's first press
+    };
+    constexpr auto press = QEvent::MouseButtonPress;
+    constexpr auto twice = QEvent::MouseButtonDblClick;
+    struct Case {
+        const char* gesture;
+        std::vector<Press> presses;
+        int opened;
+    };
+    const Case cases[] = {
+        {"single click", {{press, Qt::LeftButton, 0}}, 1},
+        {"double click", {{press, Qt::LeftButton, 0}, {twice, Qt::LeftButton, 100}}, 1},
+        {"triple click", {{press, Qt::LeftButton, 0}, {twice, Qt::LeftButton, 100}, {press, Qt::LeftButton, 200}}, 1},
+        {"right click", {{press, Qt::RightButton, 0}}, 0},
+        {"middle click", {{press, Qt::MiddleButton, 0}}, 0},
+        {"right then left", {{press, Qt::RightButton, 0}, {press, Qt::LeftButton, 100}}, 1},
+        {"two slow clicks", {{press, Qt::LeftButton, 0}, {press, Qt::LeftButton, 5000}}, 2},
+    };
+    QWidget& viewport = *window->listScroll().viewport();
+    quint64 clock = 1'000'000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gesture);
+        navigator->openFromMain(Screen::main);
+        testing::settle();
+        ASSERT_EQ(navigator->screen, Screen::main);
+        const int depth = navigator->historyDepth();
+        clock += 60'000;
+        for (const Press& p : c.presses) {
+            // The second row of whatever screen is showing: All states on the
+            // main menu, Alaska in the list of all states.
+            const QPoint at = window->listScroll().visualRect(window->listModel().index(1, 0)).center();
+            for (const auto type : {p.type, QEvent::MouseButtonRelease}) {
+                QMouseEvent event(type, at, viewport.mapToGlobal(at), p.button,
+                                  type == QEvent::MouseButtonRelease ? Qt::NoButton : p.button, Qt::NoModifier);
+                event.setTimestamp(clock + p.after);
+                QApplication::sendEvent(&viewport, &event);
+            }
+            testing::settle();
+        }
+        EXPECT_EQ(navigator->historyDepth() - depth, c.opened);
+    }
 }
 
 TEST_F(MainWindowTest, TheCardIsEnteredAndLeftWithTheRingFollowing) {

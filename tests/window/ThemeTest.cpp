@@ -29,19 +29,45 @@ TEST(Theme, SizesFollowTheTextSizeAndClamp) {
     }
 }
 
+// Sizes are pixels, the unit of the window's geometry, not points (which a
+// 96-DPI desktop makes a third larger).
 TEST(Theme, FontsAreTheDesktopSansSerifWithASemiboldHeading) {
     testing::ensureApplication();
     const Theme theme(2, false);
-    EXPECT_EQ(theme.heading().pointSize(), 25);
+    EXPECT_EQ(theme.heading().pixelSize(), 25);
     EXPECT_EQ(theme.heading().weight(), QFont::DemiBold);
     EXPECT_EQ(theme.appName(), theme.heading());
-    EXPECT_EQ(theme.body().pointSize(), 20);
+    EXPECT_EQ(theme.body().pixelSize(), 20);
     EXPECT_EQ(theme.body().weight(), QFont::Normal);
-    EXPECT_EQ(theme.small().pointSize(), 16);
+    EXPECT_EQ(theme.small().pixelSize(), 16);
+    EXPECT_EQ(QFontInfo(theme.body()).pixelSize(), 20);
     for (const QFont& font : {theme.heading(), theme.body(), theme.small()}) {
         const double height = Theme::lineHeight(font);
         EXPECT_EQ(height, std::ceil(height));
         EXPECT_GE(height, QFontInfo(font).pixelSize());
+    }
+}
+
+// A desktop asked for larger text enlarges every size in proportion, on top
+// of the user's own text size.
+TEST(Theme, ADesktopWithLargerTextEnlargesTheFontsInProportion) {
+    testing::ensureApplication();
+    struct Case {
+        double dotsPerInch;
+        int textSize;
+        int heading, body, small;
+    };
+    const Case cases[] = {
+        {96, 1, 20, 16, 13}, {144, 1, 30, 24, 20}, {120, 3, 39, 31, 25}, {0, 1, 20, 16, 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dotsPerInch);
+        const Theme theme(c.textSize, false, Theme::desktopScaleOf(c.dotsPerInch));
+        EXPECT_EQ(theme.heading().pixelSize(), c.heading);
+        EXPECT_EQ(theme.body().pixelSize(), c.body);
+        EXPECT_EQ(theme.small().pixelSize(), c.small);
+        // The sizes the layout speaks of stay those of the text size alone.
+        EXPECT_EQ(theme.bodySize(), Theme(c.textSize, false).bodySize());
     }
 }
 

@@ -3,6 +3,7 @@
 #include "window/ListModel.h"
 #include "window/ListTable.h"
 #include "window/PanelView.h"
+#include "window/WrappingLabel.h"
 
 #include <QFontMetricsF>
 #include <QHeaderView>
@@ -56,6 +57,54 @@ TEST_F(WindowLayoutTest, EveryTextSizeShowsWholeRowsFromTheTopWithTheWholeHint) 
                                                                       Qt::TextWordWrap, hint.text());
         EXPECT_LE(std::ceil(needed.height()), hint.height() + 1);
     }
+}
+
+// The window's layout rules worked by hand for the default window at Medium,
+// from the fonts' line heights: the fonts are sized in the pixels of the
+// window's geometry, so the list shows the rows these rules give.
+TEST_F(WindowLayoutTest, TheDefaultWindowAtMediumShowsTheRowsOfTheLayoutRules) {
+    navigator->openFromMain(Screen::allStates);
+    setTextSize(1);
+    ASSERT_EQ(root().size(), QSize(MainWindow::defaultWidth, MainWindow::defaultHeight));
+    const Theme& theme = window->currentTheme();
+    const double g = MainWindow::defaultWidth / 60.0, h = g / 2;
+    const double Ls = Theme::lineHeight(theme.small()), Lh = Theme::lineHeight(theme.heading()),
+                 Lb = Theme::lineHeight(theme.body());
+    const double header = g + Ls + Lh;
+    const double footer = g + 2 * Ls + Ls;  // the key hint fits on one line
+    const double panel = MainWindow::defaultHeight - header - footer - 2 * g;
+    const double top = h + Lh + g / 4 + 1 + g / 4;  // a one-line title and the rule
+    const double rowHeight = std::round(h + Lb);
+    const int rows = static_cast<int>(std::floor((panel - top - h) / rowHeight));
+    EXPECT_EQ(window->rowHeight(), rowHeight);
+    EXPECT_EQ(window->listScroll().height(), rows * window->rowHeight());
+    // At 96 dots per inch the body's 16 pixels give about fifteen rows.
+    EXPECT_GE(rows, 14);
+}
+
+// Every answer of a quiz question is in view at every text size.
+TEST_F(WindowLayoutTest, AQuizQuestionShowsAllItsAnswers) {
+    navigator->openFromMain(Screen::quizMenu);
+    press(Key::Kind::enter);
+    ASSERT_EQ(navigator->screen, Screen::question);
+    const int answers = window->listModel().rowCount();
+    ASSERT_EQ(answers, 4);
+    for (int size = 0; size <= 3; ++size) {
+        SCOPED_TRACE(size);
+        setTextSize(size);
+        EXPECT_GE(window->listScroll().height() / window->rowHeight(), answers);
+    }
+}
+
+// The key hint gets at most two lines; in a window too narrow for them it
+// ends with an ellipsis instead of being clipped.
+TEST_F(WindowLayoutTest, AKeyHintThatDoesNotFitEndsWithAnEllipsis) {
+    const auto& hint = dynamic_cast<const WrappingLabel&>(window->footerHint());
+    EXPECT_EQ(hint.shownLines(), QStringList{hint.text()});
+    layoutAt(180, 620);
+    const QStringList lines = hint.shownLines();
+    ASSERT_EQ(lines.size(), 2) << lines.join('|').toStdString();
+    EXPECT_TRUE(lines.last().endsWith(QChar(0x2026))) << lines.last().toStdString();
 }
 
 TEST_F(WindowLayoutTest, ALongCardLeavesTheListThreeRows) {

@@ -9,10 +9,12 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QFile>
 #include <QLabel>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vantora {
@@ -270,26 +272,51 @@ void AtspiScreenReader::askWhatItIs(const QString& service, const QString& path,
     const auto asked = generation;
     auto* nameWatcher = new QDBusPendingCallWatcher(accessibilityBus.asyncCall(name, callTimeout), this);
     auto* processWatcher = new QDBusPendingCallWatcher(accessibilityBus.asyncCall(process, callTimeout), this);
-    auto remaining = std::make_shared<int>(2);
-    auto kind = std::make_shared<Kind>(Kind::other);
-    auto shared = std::make_shared<std::function<void(Kind)>>(std::move(answer));
-    const auto arrived = [this, asked, remaining, kind, shared] {
-        if (--*remaining == 0 && asked == generation) (*shared)(*kind);
+    struct Answers {
+        int remaining = 2;
+        QString name;
+        std::optional<qint64> process;
     };
-    connect(nameWatcher, &QDBusPendingCallWatcher::finished, this, [this, nameWatcher, kind, arrived] {
+    auto answers = std::make_shared<Answers>();
+    auto shared = std::make_shared<std::function<void(Kind)>>(std::move(answer));
+    const auto arrived = [this, asked, answers, shared] {
+        if (--answers->remaining != 0 || asked != generation) return;
+        (*shared)(kindOf(answers->name, answers->process));
+    };
+    connect(nameWatcher, &QDBusPendingCallWatcher::finished, this, [nameWatcher, answers, arrived] {
         nameWatcher->deleteLater();
         QDBusPendingReply<QDBusVariant> reply = *nameWatcher;
-        const bool isReader =
-            !reply.isError() && screenReaders.contains(reply.value().variant().toString(), Qt::CaseInsensitive);
-        if (isReader && *kind == Kind::other) *kind = Kind::screenReader;
+        if (!reply.isError()) {
+            const QVariant name = reply.value().variant();
+            if (name.metaType() == QMetaType::fromType<QString>() && name.toString().size() <= maxNameLength)
+                answers->name = name.toString();
+        }
         arrived();
     });
-    connect(processWatcher, &QDBusPendingCallWatcher::finished, this, [processWatcher, kind, arrived] {
+    connect(processWatcher, &QDBusPendingCallWatcher::finished, this, [processWatcher, answers, arrived] {
         processWatcher->deleteLater();
         QDBusPendingReply<uint> reply = *processWatcher;
-        if (!reply.isError() && reply.value() == QCoreApplication::applicationPid()) *kind = Kind::own;
+        if (!reply.isError()) answers->process = reply.value();
         arrived();
     });
+}
+
+// A screen reader is an application of a screen reader's name whose process
+// has that name too: any program may call itself "Orca" on the bus.
+AtspiScreenReader::Kind AtspiScreenReader::kindOf(const QString& name, std::optional<qint64> process) const {
+    if (!process) return Kind::other;
+    if (*process == QCoreApplication::applicationPid()) return Kind::own;
+    if (name.isEmpty() || !screenReaders.contains(name, Qt::CaseInsensitive)) return Kind::other;
+    return processName(*process).compare(name, Qt::CaseInsensitive) == 0 ? Kind::screenReader : Kind::other;
+}
+
+// The kernel's short name of a process (Orca sets it to "orca"), or "" when
+// the process cannot be seen.
+QString AtspiScreenReader::processName(qint64 process) {
+    if (process <= 0) return {};
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(process));
+    if (!comm.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(comm.read(64)).trimmed();
 }
 
 void AtspiScreenReader::settle(Found found) {

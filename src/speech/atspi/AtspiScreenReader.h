@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 
 class QDBusMessage;
@@ -20,8 +21,8 @@ class QWidget;
 namespace vantora {
 
 // The running screen reader over AT-SPI. A screen reader counts as running
-// while an application of a known screen reader's name is registered on the
-// accessibility bus: the desktop's screen-reader setting is not set by a
+// while an application of a known screen reader's name, whose process is
+// named alike, is registered on the accessibility bus: the desktop's screen-reader setting is not set by a
 // screen reader started by hand, and can stay set after it has gone.
 //
 // Qt 6.4 does not follow the program's own accessibility to a restarted bus.
@@ -45,6 +46,8 @@ public:
     static constexpr int pollInterval = 10'000;
     // How long one question on the bus may take before it counts as unanswered.
     static constexpr int callTimeout = 5'000;
+    // An application's name longer than this is no screen reader's.
+    static constexpr qsizetype maxNameLength = 256;
 
     // The label lives in host; names are the screen readers looked for.
     explicit AtspiScreenReader(QWidget* host, QStringList names = {QStringLiteral("orca")},
@@ -78,6 +81,8 @@ private:
     enum class Kind { other, screenReader, own };
     void lookDone(Found found);
     void askWhatItIs(const QString& service, const QString& path, std::function<void(Kind)> answer);
+    Kind kindOf(const QString& name, std::optional<qint64> process) const;
+    static QString processName(qint64 process);
     void settle(Found found);
 
     QStringList screenReaders;

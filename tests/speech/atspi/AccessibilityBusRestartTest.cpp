@@ -35,7 +35,7 @@ TEST(AccessibilityBusRestartTest, AScreenReaderOnTheNewBusIsFound) {
     reader.setChangeHandler([&] { seen.push_back(reader.isRunning()); });
     const auto standIn = [] {
         auto process = std::make_unique<QProcess>();
-        process->start(QStringLiteral(VANTORA_STAND_IN_SCREEN_READER), {QStringLiteral("orca")});
+        process->start(QStringLiteral(VANTORA_STAND_IN_SCREEN_READER), {QStringLiteral("orca"), QStringLiteral("orca")});
         return process;
     };
     auto before = standIn();

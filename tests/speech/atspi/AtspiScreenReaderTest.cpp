@@ -29,9 +29,12 @@ protected:
         ASSERT_FALSE(qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) << "needs a session bus";
     }
 
-    // A program registered on the accessibility bus under this name.
-    bool startStandIn(QProcess& standIn, const QString& name) {
-        standIn.start(QStringLiteral(VANTORA_STAND_IN_SCREEN_READER), {name});
+    // A program registered on the accessibility bus under this name, its
+    // process named alike unless told otherwise.
+    bool startStandIn(QProcess& standIn, const QString& name, bool processNamedAlike = true) {
+        QStringList arguments{name};
+        if (processNamedAlike) arguments << name;
+        standIn.start(QStringLiteral(VANTORA_STAND_IN_SCREEN_READER), arguments);
         return standIn.waitForStarted(liveness);
     }
 
@@ -66,6 +69,20 @@ TEST_F(AtspiScreenReaderTest, AnotherAccessibleProgramIsNoScreenReader) {
     ASSERT_TRUE(runUntil([&] { return reader.isFollowing(); }, liveness));
     EXPECT_FALSE(reader.isRunning());
     stopProcess(other);
+}
+
+// Any program may call itself "orca" on the bus: only one whose process is
+// Orca's counts.
+TEST_F(AtspiScreenReaderTest, AProgramThatMerelyCallsItselfOrcaIsNoScreenReader) {
+    QProcess impostor;
+    ASSERT_TRUE(startStandIn(impostor, QStringLiteral("orca"), false));
+    ASSERT_TRUE(runUntil([] { return registeredApplications().contains(QStringLiteral("orca")); }, liveness))
+        << registeredApplications().join(u',').toStdString();
+    AtspiScreenReader reader(nullptr);
+    ASSERT_TRUE(runUntil([&] { return reader.isFollowing(); }, liveness));
+    EXPECT_FALSE(reader.isRunning());
+    EXPECT_FALSE(reader.screenReaderOnBus());
+    stopProcess(impostor);
 }
 
 // The desktop's screen-reader setting, as GNOME sets it.
