@@ -44,6 +44,9 @@ QString qs(const std::string& text) { return QString::fromStdString(text); }
 constexpr double forwardActivationWindow = 1.0;
 // Coming back to the front right after the launch says nothing.
 constexpr double quietAfterLaunch = 2.0;
+// How long the launch waits to learn whether a screen reader runs, in
+// milliseconds.
+constexpr int screenReaderLookLimit = 400;
 
 }  // namespace
 
@@ -113,6 +116,9 @@ void AppDelegate::makeSpeaker() {
     // The announcement label belongs in the window, which adopts it.
     announcer = new QWidget;
     reader = std::make_unique<AtspiScreenReader>(announcer);
+    // A screen reader already running is known before the first line, which
+    // then goes to it, and is no change to announce.
+    reader->waitForFirstLook(screenReaderLookLimit);
     speaker = std::make_unique<Speaker>(*voices, *reader, scheduler, words, ScreenReaderTimings::fromEnvironment());
     speaker->preferred = settings->speechMode;
     speaker->level = settings->speechLevel;
@@ -245,7 +251,9 @@ void AppDelegate::becameActive() {
     navigator->sayWhereYouAre();
 }
 
+// Another copy may ask before this one has its window.
 void AppDelegate::comeForward() {
+    if (!main) return;
     if (main->isMinimized()) main->showNormal();
     main->show();
     main->raise();

@@ -9,6 +9,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QWidget>
@@ -231,6 +232,16 @@ void AtspiScreenReader::lookDone(Found found) {
     }
     following = true;
     settle(std::move(found));
+    if (firstLookDone) firstLookDone();
+}
+
+void AtspiScreenReader::waitForFirstLook(int milliseconds) {
+    if (following) return;
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    firstLookDone = [&loop] { loop.quit(); };
+    loop.exec();
+    firstLookDone = nullptr;
 }
 
 void AtspiScreenReader::childrenChanged(const QDBusMessage& message) {

@@ -60,6 +60,11 @@ public:
 
     // Connected to the accessibility bus and has looked at its applications.
     bool isFollowing() const { return following; }
+    // Runs the event loop until the first look at the bus is done or the
+    // time is up, so that a screen reader already running is known before
+    // the program says anything; one not found by then counts as not running
+    // until it is.
+    void waitForFirstLook(int milliseconds);
     // A screen reader is registered on the bus, whether or not it can hear
     // this program.
     bool screenReaderOnBus() const { return !readers.empty(); }
@@ -107,6 +112,7 @@ private:
     std::set<QString> asking;
     bool running = false;
     std::function<void()> changed;
+    std::function<void()> firstLookDone;
 };
 
 }  // namespace vantora
