@@ -138,7 +138,8 @@ TEST(UpdateTestPrograms, EndCleanlyAfterAServerTheyCannotUse) {
         SCOPED_TRACE(c->what);
         const auto ended = testing::UpdateUser::waitToEnd(*process);
         ASSERT_TRUE(ended.finished);
-        const AppUpdate::CheckResult unreachable{false, std::nullopt, std::string(AppUpdate::Text::unreachable)};
+        const AppUpdate::CheckResult unreachable = std::unexpected(
+            AppUpdate::Problem{AppUpdate::Problem::Kind::unreachable, std::string(AppUpdate::Text::unreachable)});
         const AppUpdate::ModeReport report = AppUpdate::checkReport(c->feed, unreachable);
         EXPECT_EQ(ended.output, printed(report));
         EXPECT_EQ(ended.exitCode, report.status);
