@@ -156,7 +156,8 @@ void AppDelegate::makeWindow() {
                        [this] { return speaker->voiceOverMode(); },
                        [this] { return settings->speechMode; },
                        [this](const std::string& text) {
-                           main->speak(Line{.text = text, .channel = Line::Channel::answer}); },
+                           main->speak(Line{.text = text, .channel = Line::Channel::answer});
+                       },
                    });
 }
 
