@@ -249,6 +249,33 @@ TEST_F(ProgramWindowTest, WithOrcaRunningAMovedRowIsReadByOrcaAlone) {
     orca.stop();
 }
 
+// A user whose screen reader runs before the program starts hears the first
+// screen from the screen reader alone: the program's own voice says nothing
+// over it, and a screen reader found at start is no change to announce.
+TEST_F(ProgramWindowTest, StartedUnderOrcaTheFirstScreenIsLeftToOrca) {
+    ASSERT_TRUE(testing::RealOrca::installed()) << "./test installs Orca";
+    program.kill();
+    program.waitForFinished(10000);
+    testing::RealOrca orca;
+    ASSERT_TRUE(orca.start());
+    ASSERT_TRUE(orcaSaid("Screen reader on.")) << orca.output().toStdString();
+
+    QProcessEnvironment environment = program.processEnvironment();
+    environment.insert("XDG_DATA_HOME", QString::fromStdString(scratch.file("started-under-orca")));
+    program.setProcessEnvironment(environment);
+    const std::size_t before = saidCount();
+    program.start(QStringLiteral(VANTORA_PROGRAM), {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    EXPECT_TRUE(orcaSaid("Main menu", before)) << orca.output().toStdString();
+    waitFor([] { return false; }, 4000);
+    const auto said = speech.saidTexts();
+    for (std::size_t at = before; at < said.size(); ++at) {
+        EXPECT_TRUE(said[at].starts_with("<speak>")) << "the program's own voice said: " << said[at];
+        EXPECT_EQ(said[at].find("will leave the lists"), std::string::npos) << said[at];
+    }
+    orca.stop();
+}
+
 TEST_F(ProgramWindowTest, ClosingTheWindowEndsTheProgram) {
     run(QStringLiteral(VANTORA_CLOSE_WINDOW), {QString::fromStdString(window)});
     EXPECT_TRUE(program.waitForFinished(20000));
