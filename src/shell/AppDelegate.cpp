@@ -166,7 +166,8 @@ void AppDelegate::makeUpdateFlow() {
         scheduler,
         std::make_shared<SystemUpdateService>(
             words,
-            SystemUpdateService::Folders{Paths::dataDir(), AppUpdate::systemTempFolder(), Paths::updateStaging()}),
+            SystemUpdateService::Folders{Paths::dataDir(), AppUpdate::systemTempFolder(), Paths::updateStaging()},
+            runningCopy, home),
         words,
         UpdateFlow::Hooks{
             .hasWindow = [this] { return main != nullptr; },

@@ -5,6 +5,7 @@
 #include "base/qt/QtScheduler.h"
 #include "data/StateData.h"
 #include "sound/ffmpeg/FfmpegDecoder.h"
+#include "update/io/InstalledCopy.h"
 
 #include <memory>
 #include <optional>
@@ -72,6 +73,9 @@ private:
 
     // Chosen by main() before the application starts.
     const Words& words = Words::current();
+    // Found as the program starts, before an update can move it.
+    const std::string home = AppUpdate::homeFolder();
+    const AppUpdate::RunningCopy runningCopy = AppUpdate::RunningCopy::ofThisProcess(home);
     QtScheduler scheduler;
     double launchedAt = 0;
     double cameForwardAt = -1;
