@@ -123,6 +123,8 @@ QProcessEnvironment UpdateUser::environment() const {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("HOME", QString::fromStdString(home()));
     environment.remove("XDG_DATA_HOME");
+    // A test run through sudo is still this user's own, not root's for another.
+    environment.remove("SUDO_USER");
     environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(root() + "/run"));
     environment.insert("TMPDIR", QString::fromStdString(temporaryFolder()));
     environment.insert("ALSOFT_DRIVERS", "null");
