@@ -79,6 +79,7 @@ UpdateUser::UpdateUser(Needs needs) {
     // The function-key notice was given in an earlier run.
     std::ofstream(supportFolder() + "/settings.json") << R"({"fn_notice_given": true})";
     std::ofstream(releaseKeyFile()) << AppUpdate::encodeBase64(AppUpdate::testing::trustedSeed) << "\n";
+    fs::permissions(releaseKeyFile(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
 UpdateUser::~UpdateUser() { killAll(); }
