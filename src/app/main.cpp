@@ -1,5 +1,6 @@
 #include "base/Identity.h"
 #include "base/Words.h"
+#include "cli/CommandLineHelp.h"
 #include "cli/DumpKeysMode.h"
 #include "cli/ProbeSpeechMode.h"
 #include "cli/SelfTestMode.h"
@@ -38,5 +39,7 @@ int main(int argc, char** argv) {
     if (hasOption(arguments, "--check-updates")) return vantora::UpdateModes::checkUpdates(words);
     if (const auto manifest = vantora::UpdateModes::manifestPath(arguments)) return vantora::UpdateModes::verifyManifest(*manifest);
     if (hasOption(arguments, "--probe-speech")) return vantora::ProbeSpeechMode::probeSpeech(argc, argv);
+    if (hasOption(arguments, "--help")) return vantora::CommandLineHelp::printUsage(std::cout);
+    if (hasOption(arguments, "--version")) return vantora::CommandLineHelp::printVersion(std::cout);
     return vantora::WindowLaunch::run(argc, argv);
 }

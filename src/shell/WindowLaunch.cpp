@@ -2,12 +2,14 @@
 
 #include "base/Identity.h"
 #include "shell/AppDelegate.h"
+#include "shell/NoDisplay.h"
 
 #include <QApplication>
 
 namespace vantora::WindowLaunch {
 
 int run(int argc, char** argv) {
+    if (const auto status = NoDisplay::refuseWithout(argc, argv)) return *status;
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(C::appName.data(), static_cast<qsizetype>(C::appName.size())));
     // Desktops match the window to its installed entry by this name.

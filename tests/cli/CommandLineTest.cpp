@@ -1,6 +1,9 @@
+#include "PrivateSpeechDispatcher.h"
+#include "base/Identity.h"
 #include "support/ProgramRun.h"
 #include "support/ScratchFolder.h"
 
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -25,6 +28,82 @@ TEST(CommandLine, VerifyManifestRefusesAnUnsignedFile) {
         << result.output;
     EXPECT_NE(result.output.find("\n  a client on 2.1.0 is not              : "), std::string::npos) << result.output;
     EXPECT_EQ(result.exitStatus, 1);
+}
+
+TEST(CommandLine, HelpNamesEveryOptionItsExitStatusAndTheWordsVariable) {
+    const auto result = run("--help");
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_TRUE(result.output.starts_with("Usage: vantora [OPTION]\n")) << result.output;
+    for (const char* named : {"--selftest", "--dump-keys", "--dump-help", "--check-updates", "--verify-manifest FILE",
+                              "--probe-speech", "--help", "--version", "VANTORA_WORDS=mac", "exits 0", "1 when not",
+                              "2 when FILE cannot be read"}) {
+        EXPECT_NE(result.output.find(named), std::string::npos) << named << " is missing from:\n" << result.output;
+    }
+}
+
+TEST(CommandLine, VersionPrintsTheBuildsVersion) {
+    const auto result = run("--version");
+    EXPECT_EQ(result.output, "Vantora " + std::string(C::appVersion) + "\n");
+    EXPECT_EQ(result.exitStatus, 0);
+}
+
+// The older options come first and --help before --version; an unknown
+// argument, or --verify-manifest with no path, changes nothing.
+TEST(CommandLine, HelpAndVersionYieldToTheOlderOptions) {
+    const std::pair<std::string, std::string> sameAs[] = {
+        {"--version --dump-help", "--dump-help"},
+        {"--help --dump-keys", "--dump-keys"},
+        {"--help --verify-manifest /nonexistent/feed.json", "--verify-manifest /nonexistent/feed.json"},
+        {"--version --help", "--help"},
+        {"--whatever --version", "--version"},
+        {"--version --verify-manifest", "--version"},
+    };
+    for (const auto& [arguments, decidingOption] : sameAs) {
+        const auto result = run(arguments);
+        const auto expected = run(decidingOption);
+        EXPECT_EQ(result.output, expected.output) << arguments;
+        EXPECT_EQ(result.exitStatus, expected.exitStatus) << arguments;
+    }
+}
+
+// Without a display Qt would abort; the program says why and exits 1, on
+// standard error only.
+TEST(CommandLine, WithoutADisplayTheProgramSaysSoAndExitsOne) {
+    const std::string noService = "SPEECHD_ADDRESS=unix_socket:/nonexistent/speechd.sock";
+    for (const std::string& environment :
+         {"env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + noService,
+          "env DISPLAY= WAYLAND_DISPLAY= QT_QPA_PLATFORM= " + noService}) {
+        const auto errors = testing::runProgram(VANTORA_PROGRAM, "2>&1 >/dev/null", environment);
+        EXPECT_EQ(errors.output, "Vantora needs a desktop session: no display was found.\n") << environment;
+        EXPECT_EQ(errors.exitStatus, 1) << environment;
+        const auto output = testing::runProgram(VANTORA_PROGRAM, "2>/dev/null", environment);
+        EXPECT_EQ(output.output, "") << environment;
+    }
+}
+
+// A platform chosen for Qt (here one that needs no display) is Qt's to open.
+TEST(CommandLine, AChosenPlatformStartsTheProgramWithoutADisplay) {
+    testing::ScratchFolder home;
+    const std::string user = "env -u DISPLAY -u WAYLAND_DISPLAY HOME='" + home.path() + "' XDG_RUNTIME_DIR='" +
+                             home.path() + "' XDG_CONFIG_HOME='" + home.path() + "/config' XDG_DATA_HOME='" +
+                             home.path() + "/data' SPEECHD_ADDRESS=unix_socket:/nonexistent/speechd.sock ";
+    for (const std::string& platform : {std::string("QT_QPA_PLATFORM=offscreen timeout 6"),
+                                        std::string("timeout 6 '" VANTORA_PROGRAM "' -platform offscreen #")}) {
+        const auto errors = testing::runProgram(VANTORA_PROGRAM, "2>&1 >/dev/null", user + platform);
+        EXPECT_EQ(errors.output.find("needs a desktop session"), std::string::npos) << platform << errors.output;
+        EXPECT_NE(errors.exitStatus, 1) << platform << errors.output;
+    }
+}
+
+TEST(CommandLine, WithoutADisplayTheSpeechServiceSaysSo) {
+    testing::PrivateSpeechDispatcher speechd;
+    ASSERT_TRUE(speechd.started()) << speechd.problem();
+    const auto result =
+        testing::runProgram(VANTORA_PROGRAM, "2>/dev/null", "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM");
+    EXPECT_EQ(result.exitStatus, 1);
+    const auto said = speechd.saidTexts();
+    EXPECT_NE(std::find(said.begin(), said.end(), "Vantora needs a desktop session: no display was found."), said.end())
+        << said.size() << " lines said";
 }
 
 }  // namespace
