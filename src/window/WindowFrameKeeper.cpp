@@ -18,7 +18,8 @@ constexpr int saveDelayMilliseconds = 500;
 
 WindowFrameKeeper::WindowFrameKeeper(std::string path)
     : path(std::move(path)),
-      writer([target = this->path](std::string_view contents) { return AtomicFile::write(target, contents); }) {
+      writer([target = this->path](std::string_view contents) { return AtomicFile::write(target, contents); }),
+      positionsKnown(!QGuiApplication::platformName().startsWith(QStringLiteral("wayland"))) {
     AtomicFile::removeLeftovers(this->path);
     quietPeriod.setSingleShot(true);
     quietPeriod.setInterval(saveDelayMilliseconds);
@@ -27,17 +28,20 @@ WindowFrameKeeper::WindowFrameKeeper(std::string path)
 
 WindowFrameKeeper::~WindowFrameKeeper() { save(); }
 
-QRect WindowFrameKeeper::startFrame() const {
+QRect WindowFrameKeeper::startFrame() {
     std::vector<QRect> visibleAreas;
     for (const QScreen* screen : QGuiApplication::screens()) visibleAreas.push_back(screen->availableGeometry());
     const QScreen* main = QGuiApplication::primaryScreen();
     const QRect mainVisible = main ? main->availableGeometry() : WindowPlacement::noScreen;
-    return WindowPlacement::choose(WindowFrameFile::read(path), mainVisible, visibleAreas);
+    const QRect frame = WindowPlacement::choose(WindowFrameFile::read(path), mainVisible, visibleAreas);
+    startPosition = frame.topLeft();
+    return frame;
 }
 
 void WindowFrameKeeper::frameChanged(const QRect& frame) {
     if (!frame.isValid()) return;
     unsaved = frame;
+    if (!positionsKnown) unsaved->moveTopLeft(startPosition);
     quietPeriod.start();
 }
 

@@ -22,7 +22,7 @@ public:
 
     // The saved frame when it is still usable on a screen, else the default
     // frame centred on the main screen.
-    QRect startFrame() const;
+    QRect startFrame();
     void frameChanged(const QRect& frame);
 
 private:
@@ -32,6 +32,10 @@ private:
     LatestFileWriter writer;
     QTimer quietPeriod;
     std::optional<QRect> unsaved;
+    // A Wayland compositor places windows itself and tells no program where:
+    // there the position saved stays the one the window started with.
+    const bool positionsKnown;
+    QPoint startPosition;
 };
 
 }  // namespace vantora

@@ -1,0 +1,200 @@
+#include "PrivateSpeechDispatcher.h"
+#include "ProgramProcesses.h"
+#include "support/ScratchFolder.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vantora {
+namespace {
+
+using testing::run;
+using testing::waitFor;
+
+// A Weston compositor of the test's own, with its socket in a runtime folder
+// of its own: headless, or as a window on the test's X display, which then
+// turns the X server's key events (xdotool) into Wayland ones.
+class Weston {
+public:
+    explicit Weston(const QStringList& backend) {
+        const std::string runtime = folder.path() + "/runtime";
+        std::filesystem::create_directory(runtime);
+        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime));
+        compositor.setProcessEnvironment(environment);
+        compositor.setStandardOutputFile(QString::fromStdString(folder.path() + "/weston.log"));
+        compositor.setStandardErrorFile(QString::fromStdString(folder.path() + "/weston.log"));
+        compositor.start("weston", QStringList{"--socket=vantora-wayland", "--idle-time=0", "--use-pixman"} + backend);
+        socketPath = runtime + "/vantora-wayland";
+        ready = compositor.waitForStarted(10000) &&
+                waitFor([&] { return std::filesystem::exists(socketPath + ".lock") && std::filesystem::exists(socketPath); });
+    }
+    ~Weston() {
+        compositor.terminate();
+        if (!compositor.waitForFinished(10000)) compositor.kill();
+        compositor.waitForFinished(10000);
+    }
+
+    bool started() const { return ready; }
+    // For WAYLAND_DISPLAY: an absolute path needs no XDG_RUNTIME_DIR.
+    const std::string& socket() const { return socketPath; }
+    std::string log() const { return run("cat", {QString::fromStdString(folder.path() + "/weston.log")}); }
+
+private:
+    testing::ScratchFolder folder;
+    QProcess compositor;
+    std::string socketPath;
+    bool ready = false;
+};
+
+// A headless compositor has no keyboard, so it gives no window the focus.
+std::vector<std::string> withoutFocus(std::vector<std::string> tree) {
+    for (std::string& line : tree) {
+        for (const std::string focus : {",focused", "focused"}) {
+            if (line.ends_with(focus)) line.erase(line.size() - focus.size());
+        }
+    }
+    return tree;
+}
+
+// The lines of each tree that the other lacks, for a readable failure.
+std::string differences(const std::vector<std::string>& wayland, const std::vector<std::string>& x11) {
+    std::string text;
+    for (const std::string& line : wayland)
+        if (std::find(x11.begin(), x11.end(), line) == x11.end()) text += "only under Wayland: " + line + "\n";
+    for (const std::string& line : x11)
+        if (std::find(wayland.begin(), wayland.end(), line) == wayland.end()) text += "only under X11: " + line + "\n";
+    if (text.empty() && wayland != x11) text = "the same elements in another order";
+    return text;
+}
+
+// The real program, on the test's X display or, with DISPLAY taken away, on
+// a Wayland socket, where the program must find its platform by itself.
+class ProgramWaylandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs a display (./test runs under xvfb-run)";
+        ASSERT_TRUE(speech.started()) << speech.problem();
+    }
+
+    void TearDown() override {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(10000);
+        }
+    }
+
+    void start(const std::string& waylandSocket) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_DATA_HOME", QString::fromStdString(scratch.path()));
+        environment.insert("ALSOFT_DRIVERS", "null");
+        environment.remove("QT_QPA_PLATFORM");
+        if (!waylandSocket.empty()) {
+            environment.remove("DISPLAY");
+            environment.insert("WAYLAND_DISPLAY", QString::fromStdString(waylandSocket));
+        }
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QStringLiteral(VANTORA_PROGRAM), {});
+        ASSERT_TRUE(program.waitForStarted(10000));
+        ASSERT_TRUE(heard("Vantora. Main menu. Browse by region. 1 of 8.", spokenBefore()));
+    }
+
+    // Ends the program through its File menu's Close Window, pressed by an
+    // AT-SPI client: the same close as the window's own, with no key or
+    // pointer needed.
+    void closeThroughTheMenu() {
+        const std::size_t before = spokenBefore();
+        QProcess press;
+        press.start("/usr/bin/python3", {QStringLiteral(VANTORA_PRESS_MENU_ITEM), "Vantora", "Close Window"});
+        ASSERT_TRUE(press.waitForFinished(20000));
+        ASSERT_EQ(press.exitCode(), 0) << press.readAllStandardError().toStdString();
+        expectGoodbyeAndEnd(before);
+    }
+
+    void expectGoodbyeAndEnd(std::size_t spokenBefore) {
+        EXPECT_TRUE(heard("Goodbye.", spokenBefore));
+        EXPECT_TRUE(program.waitForFinished(30000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+    }
+
+    std::size_t spokenBefore() const { return speech.saidTexts().size(); }
+    bool heard(const std::string& text, std::size_t from) {
+        return waitFor([&] {
+            const auto said = speech.saidTexts();
+            return said.size() > from && std::find(said.begin() + static_cast<long>(from), said.end(), text) != said.end();
+        });
+    }
+
+    QJsonObject savedFrame() const {
+        QFile file(QString::fromStdString(scratch.path() + "/Vantora/window_frame.json"));
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        return QJsonDocument::fromJson(file.readAll()).object();
+    }
+
+    testing::PrivateSpeechDispatcher speech;
+    testing::ScratchFolder scratch;
+    QProcess program;
+};
+
+// Under Weston's headless backend the program shows its window, speaks the
+// main menu and ends when the window is closed; a screen reader finds the
+// same elements as under X11; and a compositor that does not tell where the
+// window is leaves the saved position as it was.
+TEST_F(ProgramWaylandTest, RunsUnderAHeadlessCompositorAsUnderX11) {
+    start("");
+    const auto underX11 = testing::accessibleTree();
+    ASSERT_GT(underX11.size(), 20u);
+    closeThroughTheMenu();
+
+    const std::string savedBefore = R"({"height":600,"width":800,"x":160,"y":120})";
+    std::filesystem::create_directories(scratch.path() + "/Vantora");
+    QFile frameFile(QString::fromStdString(scratch.path() + "/Vantora/window_frame.json"));
+    ASSERT_TRUE(frameFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    frameFile.write(savedBefore.data(), static_cast<qint64>(savedBefore.size()));
+    frameFile.close();
+    Weston weston({"--backend=headless-backend.so", "--width=1280", "--height=1024"});
+    ASSERT_TRUE(weston.started()) << weston.log();
+    start(weston.socket());
+    const auto underWayland = testing::accessibleTree();
+    EXPECT_EQ(differences(withoutFocus(underWayland), withoutFocus(underX11)), "");
+    closeThroughTheMenu();
+    const QJsonObject frameUnderWayland = savedFrame();
+    EXPECT_EQ(frameUnderWayland["x"].toInt(-1), 160);
+    EXPECT_EQ(frameUnderWayland["y"].toInt(-1), 120);
+}
+
+// Weston as a window on the test's X display passes the keys xdotool sends
+// it on to the program as Wayland key events.
+TEST_F(ProgramWaylandTest, TakesKeysAndClosesItsWindowUnderWeston) {
+    Weston weston({"--backend=x11-backend.so", "--width=1100", "--height=900"});
+    ASSERT_TRUE(weston.started()) << weston.log();
+    start(weston.socket());
+    std::string window = run("xdotool", {"search", "--sync", "--class", "^Weston Compositor$"});
+    ASSERT_FALSE(window.empty()) << weston.log();
+    window = window.substr(0, window.find('\n'));
+    run("xdotool", {"windowfocus", "--sync", QString::fromStdString(window)});
+    run("xdotool", {"mousemove", "--window", QString::fromStdString(window), "10", "10"});
+
+    const std::size_t before = spokenBefore();
+    run("xdotool", {"key", "--delay", "150", "Down"});
+    EXPECT_TRUE(heard("All states and territories. 2 of 8.", before));
+    run("xdotool", {"key", "--delay", "150", "Return", "t", "e", "x"});
+    EXPECT_TRUE(heard("T E X. Texas. 1 of 1.", before));
+    const std::size_t beforeClosing = spokenBefore();
+    run("xdotool", {"key", "ctrl+w"});
+    expectGoodbyeAndEnd(beforeClosing);
+}
+
+}  // namespace
+}  // namespace vantora
