@@ -36,13 +36,14 @@ protected:
     }
 
     // Runs make-release with the release tool that trusts the test key, or
-    // with the build's own tool.
-    testing::ProgramRun makeRelease(const std::string& version, bool buildsOwnTool = false) {
+    // with the build's own tool, and any further options.
+    testing::ProgramRun makeRelease(const std::string& version, bool buildsOwnTool = false,
+                                    const std::string& more = "") {
         const std::string tool = buildsOwnTool ? "" : "VANTORA_RELEASE_TOOL='" VANTORA_RELEASE_TOOL_TEST_KEYS "'";
         return testing::runProgram(VANTORA_MAKE_RELEASE,
                                    "'" VANTORA_BUILD_DIR "' --version " + version +
                                        " --url https://example.invalid/Vantora-" + version + ".zip --key '" + keyFile +
-                                       "' --out '" + out + "' 2>&1",
+                                       "' --out '" + out + "' " + more + " 2>&1",
                                    tool);
     }
 
@@ -91,6 +92,22 @@ TEST_F(MakeRelease, RefusesAKeyTheBuildDoesNotTrust) {
     EXPECT_NE(made.output.find("the feed does not verify with the keys this build trusts"), std::string::npos)
         << made.output;
     EXPECT_TRUE(!fs::exists(out) || fs::is_empty(out));
+}
+
+TEST_F(MakeRelease, WritesTheDebianPackageBesideTheArchive) {
+    if (VANTORA_SANITIZED) GTEST_SKIP() << "a sanitizer build is neither released nor packaged";
+    const std::string version(C::appVersion);
+    const auto made = makeRelease(version, false, "--deb");
+    ASSERT_EQ(made.exitStatus, 0) << made.output;
+    EXPECT_TRUE(fs::is_regular_file(out + "/Vantora-" + version + ".zip"));
+    std::string package;
+    for (const auto& item : fs::directory_iterator(out)) {
+        if (item.path().extension() == ".deb") package = item.path().string();
+    }
+    ASSERT_FALSE(package.empty()) << made.output;
+    EXPECT_TRUE(fs::path(package).filename().string().starts_with("vantora_" + version + "_")) << package;
+    const auto fields = testing::runProgram("dpkg-deb", "-f '" + package + "' Package Version");
+    EXPECT_EQ(fields.output, "Package: vantora\nVersion: " + version + "\n");
 }
 
 TEST_F(MakeRelease, RefusesAVersionOtherThanTheBuilds) {
