@@ -7,6 +7,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
+extern "C" const char* __lsan_default_suppressions();
+
 namespace vantora {
 namespace {
 
@@ -69,7 +71,13 @@ TEST(CommandLine, HelpAndVersionYieldToTheOlderOptions) {
 // Without a display Qt would abort; the program says why and exits 1, on
 // standard error only.
 TEST(CommandLine, WithoutADisplayTheProgramSaysSoAndExitsOne) {
-    const std::string noService = "SPEECHD_ADDRESS=unix_socket:/nonexistent/speechd.sock";
+    // libspeechd leaks the reason it could not reach the service; a sanitized
+    // program passes over it as the tests do.
+    testing::ScratchFolder scratch;
+    const std::string knownLeaks = scratch.file("known-leaks.txt");
+    std::ofstream(knownLeaks) << __lsan_default_suppressions();
+    const std::string noService =
+        "LSAN_OPTIONS=print_suppressions=0:suppressions='" + knownLeaks + "' SPEECHD_ADDRESS=unix_socket:/nonexistent/speechd.sock";
     for (const std::string& environment :
          {"env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + noService,
           "env DISPLAY= WAYLAND_DISPLAY= QT_QPA_PLATFORM= " + noService}) {

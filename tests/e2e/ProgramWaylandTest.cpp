@@ -101,6 +101,10 @@ protected:
         if (!waylandSocket.empty()) {
             environment.remove("DISPLAY");
             environment.insert("WAYLAND_DISPLAY", QString::fromStdString(waylandSocket));
+            // Qt's Wayland plugin leaves libwayland-client's and libxml2's
+            // allocations behind at exit, with no frame of the program on
+            // them; the program's own leaks are looked for in its X11 runs.
+            environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":detect_leaks=0");
         }
         program.setProcessEnvironment(environment);
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
