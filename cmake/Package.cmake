@@ -60,7 +60,8 @@ foreach(word IN LISTS words)
     set(line "${word}")
   endif()
 endforeach()
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${VANTORA_GENERIC_NAME}, spoken for blind and low-vision people${description}\n${line}")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "${VANTORA_GENERIC_NAME}, spoken for blind and low-vision people${description}\n${line}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Run-time packages no library link shows: the speech service with a voice,
 # the eSpeak NG data of the program's own voice, the accessibility bus that

@@ -30,10 +30,7 @@ bool platformChosen(int argc, char** argv) {
     if (isSet("QT_QPA_PLATFORM")) return true;
     for (int index = 1; index < argc; ++index) {
         const std::string_view argument = argv[index];
-        if (argument == "-platform" || argument == "--platform" || argument.starts_with("-platform=") ||
-            argument.starts_with("--platform=")) {
-            return true;
-        }
+        if (argument == "-platform" || argument == "--platform") return true;
     }
     return false;
 }

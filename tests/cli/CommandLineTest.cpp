@@ -77,7 +77,8 @@ TEST(CommandLine, WithoutADisplayTheProgramSaysSoAndExitsOne) {
     const std::string knownLeaks = scratch.file("known-leaks.txt");
     std::ofstream(knownLeaks) << __lsan_default_suppressions();
     const std::string noService =
-        "LSAN_OPTIONS=print_suppressions=0:suppressions='" + knownLeaks + "' SPEECHD_ADDRESS=unix_socket:/nonexistent/speechd.sock";
+        "LSAN_OPTIONS=print_suppressions=0:suppressions='" + knownLeaks +
+        "' SPEECHD_ADDRESS=unix_socket:/nonexistent/speechd.sock";
     for (const std::string& environment :
          {"env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + noService,
           "env DISPLAY= WAYLAND_DISPLAY= QT_QPA_PLATFORM= " + noService}) {

@@ -36,7 +36,7 @@ public:
         compositor.start("weston", QStringList{"--socket=vantora-wayland", "--idle-time=0", "--use-pixman"} + backend);
         socketPath = runtime + "/vantora-wayland";
         ready = compositor.waitForStarted(10000) &&
-                waitFor([&] { return std::filesystem::exists(socketPath + ".lock") && std::filesystem::exists(socketPath); });
+                waitFor([&] { return std::filesystem::exists(socketPath); });
     }
     ~Weston() {
         compositor.terminate();
@@ -136,7 +136,8 @@ protected:
     bool heard(const std::string& text, std::size_t from) {
         return waitFor([&] {
             const auto said = speech.saidTexts();
-            return said.size() > from && std::find(said.begin() + static_cast<long>(from), said.end(), text) != said.end();
+            if (said.size() <= from) return false;
+            return std::find(said.begin() + static_cast<long>(from), said.end(), text) != said.end();
         });
     }
 
