@@ -2,6 +2,8 @@
 
 #include "shell/TabbingTextView.h"
 #include "lifecycle/UpdateTexts.h"
+#include "window/DialogLook.h"
+#include "window/MainWindow.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -23,7 +25,16 @@ constexpr int otherButtonResult = 2;
 
 QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-TabbingTextView* makeTextBox(const std::string& body, int width, int height, QWidget* parent) {
+// The text box's font: the window's body font in a dialog dressed in the
+// window's look, else the standard font one point larger.
+QFont textFont(const QDialog& dialog, bool dressed) {
+    if (dressed) return dialog.font();
+    QFont font = QApplication::font();
+    font.setPointSizeF(font.pointSizeF() + 1);
+    return font;
+}
+
+TabbingTextView* makeTextBox(const std::string& body, int width, int height, const QFont& font, QWidget* parent) {
     auto* view = new TabbingTextView(parent);
     view->setReadOnly(true);
     view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -34,8 +45,6 @@ TabbingTextView* makeTextBox(const std::string& body, int width, int height, QWi
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->setFrameShape(QFrame::StyledPanel);
     view->setFrameShadow(QFrame::Sunken);
-    QFont font = QApplication::font();
-    font.setPointSizeF(font.pointSizeF() + 1);
     view->setFont(font);
     view->document()->setDocumentMargin(textInset);
     view->setMinimumSize(width, height);
@@ -51,6 +60,8 @@ std::unique_ptr<QDialog> makeDialog(std::string_view title, const std::string& m
     auto dialog = std::make_unique<QDialog>(parent);
     dialog->setWindowTitle(qs(title));
     dialog->setModal(true);
+    const auto* window = dynamic_cast<const MainWindow*>(parent);
+    if (window) dressDialog(*dialog, window->currentTheme());
     auto* layout = new QVBoxLayout(dialog.get());
     auto* message = new QLabel(QString::fromStdString(messageText), dialog.get());
     // The message holds words from the update server, which must never be
@@ -62,7 +73,8 @@ std::unique_ptr<QDialog> makeDialog(std::string_view title, const std::string& m
     bold.setBold(true);
     message->setFont(bold);
     layout->addWidget(message);
-    TabbingTextView* view = makeTextBox(body, boxSize.width(), boxSize.height(), dialog.get());
+    const QFont font = textFont(*dialog, window != nullptr);
+    TabbingTextView* view = makeTextBox(body, boxSize.width(), boxSize.height(), font, dialog.get());
     layout->addWidget(view);
     auto* row = new QHBoxLayout;
     row->addStretch();

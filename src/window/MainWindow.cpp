@@ -36,35 +36,6 @@ namespace {
 
 QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-// Every role of a Qt palette from the window's own colours, so no colour of
-// the desktop's theme reaches a widget, a scroll bar or a text selection.
-QPalette qtPalette(const Palette& colours) {
-    QPalette qt;
-    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        qt.setColor(group, QPalette::Window, colours.bg);
-        qt.setColor(group, QPalette::WindowText, colours.text);
-        qt.setColor(group, QPalette::Base, colours.panel);
-        qt.setColor(group, QPalette::AlternateBase, colours.panel);
-        qt.setColor(group, QPalette::Text, colours.text);
-        qt.setColor(group, QPalette::PlaceholderText, colours.textDim);
-        qt.setColor(group, QPalette::Button, colours.panel);
-        qt.setColor(group, QPalette::ButtonText, colours.text);
-        qt.setColor(group, QPalette::BrightText, colours.highlight);
-        qt.setColor(group, QPalette::Highlight, colours.selectedBg);
-        qt.setColor(group, QPalette::HighlightedText, colours.selectedText);
-        qt.setColor(group, QPalette::ToolTipBase, colours.panel);
-        qt.setColor(group, QPalette::ToolTipText, colours.text);
-        qt.setColor(group, QPalette::Link, colours.accent);
-        qt.setColor(group, QPalette::LinkVisited, colours.accent);
-        qt.setColor(group, QPalette::Light, colours.panelEdge);
-        qt.setColor(group, QPalette::Midlight, colours.panelEdge);
-        qt.setColor(group, QPalette::Mid, colours.panelEdge);
-        qt.setColor(group, QPalette::Dark, colours.bg);
-        qt.setColor(group, QPalette::Shadow, colours.bg);
-    }
-    return qt;
-}
-
 void colour(QWidget& widget, QPalette::ColorRole role, const QColor& value) {
     QPalette changed = widget.palette();
     for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) changed.setColor(group, role, value);

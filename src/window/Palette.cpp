@@ -20,4 +20,31 @@ const Palette& Palette::highContrast() {
     return palette;
 }
 
+QPalette qtPalette(const Palette& colours) {
+    QPalette qt;
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        qt.setColor(group, QPalette::Window, colours.bg);
+        qt.setColor(group, QPalette::WindowText, colours.text);
+        qt.setColor(group, QPalette::Base, colours.panel);
+        qt.setColor(group, QPalette::AlternateBase, colours.panel);
+        qt.setColor(group, QPalette::Text, colours.text);
+        qt.setColor(group, QPalette::PlaceholderText, colours.textDim);
+        qt.setColor(group, QPalette::Button, colours.panel);
+        qt.setColor(group, QPalette::ButtonText, colours.text);
+        qt.setColor(group, QPalette::BrightText, colours.highlight);
+        qt.setColor(group, QPalette::Highlight, colours.selectedBg);
+        qt.setColor(group, QPalette::HighlightedText, colours.selectedText);
+        qt.setColor(group, QPalette::ToolTipBase, colours.panel);
+        qt.setColor(group, QPalette::ToolTipText, colours.text);
+        qt.setColor(group, QPalette::Link, colours.accent);
+        qt.setColor(group, QPalette::LinkVisited, colours.accent);
+        qt.setColor(group, QPalette::Light, colours.panelEdge);
+        qt.setColor(group, QPalette::Midlight, colours.panelEdge);
+        qt.setColor(group, QPalette::Mid, colours.panelEdge);
+        qt.setColor(group, QPalette::Dark, colours.bg);
+        qt.setColor(group, QPalette::Shadow, colours.bg);
+    }
+    return qt;
+}
+
 }  // namespace vantora

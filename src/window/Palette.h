@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPalette>
 
 namespace vantora {
 
@@ -24,5 +25,9 @@ struct Palette {
 
     bool operator==(const Palette&) const = default;
 };
+
+// Every role of a Qt palette from the window's own colours, so no colour of
+// the desktop's theme reaches a widget, a scroll bar or a text selection.
+QPalette qtPalette(const Palette& colours);
 
 }  // namespace vantora
