@@ -2,12 +2,14 @@
 
 #include "base/Identity.h"
 #include "shell/AppDelegate.h"
+#include "shell/QuitSignals.h"
 
 #include <QApplication>
 
 namespace vantora::WindowLaunch {
 
 int run(int argc, char** argv) {
+    QuitSignals::install();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(C::appName.data(), static_cast<qsizetype>(C::appName.size())));
     // Desktops match the window to its installed entry by this name.

@@ -19,7 +19,7 @@ constexpr int saveDelayMilliseconds = 500;
 WindowFrameKeeper::WindowFrameKeeper(std::string path)
     : path(std::move(path)),
       writer([target = this->path](std::string_view contents) { return AtomicFile::write(target, contents); }) {
-    AtomicFile::removeLeftovers(this->path);
+    if (!this->path.empty()) AtomicFile::removeLeftovers(this->path);
     quietPeriod.setSingleShot(true);
     quietPeriod.setInterval(saveDelayMilliseconds);
     connect(&quietPeriod, &QTimer::timeout, this, [this] { save(); });
@@ -43,7 +43,7 @@ void WindowFrameKeeper::frameChanged(const QRect& frame) {
 
 void WindowFrameKeeper::save() {
     quietPeriod.stop();
-    if (!unsaved) return;
+    if (!unsaved || path.empty()) return;
     writer.write(WindowFrameFile::format(*unsaved));
     unsaved.reset();
 }
