@@ -1,7 +1,6 @@
 #include "shell/SystemUpdateService.h"
 
 #include "shell/ShellTexts.h"
-
 #include "update/io/Check.h"
 #include "update/io/Download.h"
 #include "update/io/LastCheck.h"
