@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -17,6 +18,12 @@ std::string& dataOverride() {
     return path;
 }
 
+// Set when the support folder was found unusable; cleared by a new override.
+bool& dataDirRefused() {
+    static bool refused = false;
+    return refused;
+}
+
 std::string& resourceOverride() {
     static std::string path;
     return path;
@@ -24,17 +31,26 @@ std::string& resourceOverride() {
 
 std::string homeDir() {
     if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return home;
-    if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr) {
+    if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr &&
+                                                   entry->pw_dir[0] == '/') {
         return entry->pw_dir;
     }
-    return "/tmp";
+    return "";
 }
 
 // The XDG data folder: $XDG_DATA_HOME when it is an absolute path, else
-// ~/.local/share.
+// ~/.local/share; empty without either.
 std::string userDataRoot() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') return xdg;
-    return join(join(homeDir(), ".local"), "share");
+    const std::string home = homeDir();
+    if (home.empty()) return "";
+    return join(join(home, ".local"), "share");
+}
+
+// A file in the support folder, or empty when there is none.
+std::string inDataDir(const std::string& name) {
+    const std::string folder = dataDir();
+    return folder.empty() ? "" : join(folder, name);
 }
 
 std::string programDir() {
@@ -60,17 +76,20 @@ std::string join(const std::string& base, const std::string& component) {
 }
 
 std::string dataDir() {
+    if (dataDirRefused()) return "";
     if (!dataOverride().empty()) return dataOverride();
-    return join(userDataRoot(), std::string(C::appName));
+    const std::string root = userDataRoot();
+    if (root.empty()) return "";
+    return join(root, std::string(C::appName));
 }
 
-std::string settingsFile() { return join(dataDir(), "settings.json"); }
-std::string crashLog() { return join(dataDir(), "crash.log"); }
-std::string runningMarker() { return join(dataDir(), "running.marker"); }
-std::string userSounds() { return join(dataDir(), "sounds"); }
-std::string lastCheckFile() { return join(dataDir(), "last_app_check.json"); }
-std::string windowFrameFile() { return join(dataDir(), "window_frame.json"); }
-std::string updateStaging() { return join(dataDir(), "update-staging"); }
+std::string settingsFile() { return inDataDir("settings.json"); }
+std::string crashLog() { return inDataDir("crash.log"); }
+std::string runningMarker() { return inDataDir("running.marker"); }
+std::string userSounds() { return inDataDir("sounds"); }
+std::string lastCheckFile() { return inDataDir("last_app_check.json"); }
+std::string windowFrameFile() { return inDataDir("window_frame.json"); }
+std::string updateStaging() { return inDataDir("update-staging"); }
 
 std::string resourceDir() {
     if (!resourceOverride().empty()) return resourceOverride();
@@ -90,13 +109,32 @@ std::optional<std::string> resource(const std::string& name) {
     return path;
 }
 
-void ensureDataDir() {
+bool isPrivateFolder(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
+           (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+}
+
+bool ensureDataDir() {
+    const std::string folder = dataDir();
+    if (folder.empty()) return false;
     std::error_code ignored;
-    fs::create_directories(dataDir(), ignored);
+    const fs::path parent = fs::path(folder).parent_path();
+    if (!parent.empty()) fs::create_directories(parent, ignored);
+    ::mkdir(folder.c_str(), S_IRWXU);
+    struct stat info {};
+    const bool ownFolder = ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
+    if (ownFolder && (info.st_mode & (S_IRWXG | S_IRWXO)) != 0) ::chmod(folder.c_str(), S_IRWXU);
+    if (ownFolder && isPrivateFolder(folder)) return true;
+    dataDirRefused() = true;
+    return false;
 }
 
 const std::string& dataDirOverride() { return dataOverride(); }
-void setDataDirOverride(std::string path) { dataOverride() = std::move(path); }
+void setDataDirOverride(std::string path) {
+    dataOverride() = std::move(path);
+    dataDirRefused() = false;
+}
 void setResourceDirOverride(std::string path) { resourceOverride() = std::move(path); }
 
 }  // namespace vantora::Paths

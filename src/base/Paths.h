@@ -8,6 +8,8 @@
 // to the program (in the build tree and inside an installed Vantora.app/).
 namespace vantora::Paths {
 
+// The support folder, or empty when there is none: no home folder to put it
+// in, or ensureDataDir() found it unusable. Every file below is then empty too.
 std::string dataDir();
 std::string settingsFile();
 std::string crashLog();
@@ -22,8 +24,15 @@ std::string bundledSounds();
 // The path of a file among the program's resources, or nothing.
 std::optional<std::string> resource(const std::string& name);
 
-// Creates the support folder and its parents; errors are ignored.
-void ensureDataDir();
+// Creates the support folder (private to this user) and its parents. False
+// when there is no support folder to use: no home folder, or it could not be
+// made, or it is not a folder of this user's (a link, or owned by someone
+// else); it is then left alone and treated as missing for the rest of the
+// run. A folder of this user's that others can reach is made private.
+bool ensureDataDir();
+
+// A real folder (not a link) owned by this user that no one else can reach.
+bool isPrivateFolder(const std::string& path);
 
 // When set (not empty), the support folder is this path instead.
 const std::string& dataDirOverride();

@@ -116,6 +116,7 @@ Settings::Settings(std::string path, bool loadNow)
 }
 
 void Settings::load() {
+    if (path.empty()) return;
     // With no write of ours going on, every temporary file beside the
     // settings file is a leftover of a run killed while saving.
     writer.flush();
@@ -176,6 +177,7 @@ nlohmann::json Settings::dictionary() const {
 }
 
 bool Settings::save() {
+    if (path.empty()) return true;
     if (outcome == LoadOutcome::keptInPlace) {
         saveRefused = true;
         return false;

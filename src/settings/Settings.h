@@ -13,7 +13,8 @@ namespace vantora {
 // lenient, key by key; a file that cannot be read, or is not a JSON object
 // at all, is moved aside or else left alone for the whole run (never
 // overwritten), and the user is told through loadError. Saving writes on a
-// thread of its own; the main thread only hands over the text.
+// thread of its own; the main thread only hands over the text. Without a
+// path (no support folder) the defaults stay and nothing is ever written.
 class Settings {
 public:
     // What loading found, which decides the launch notice.

@@ -11,6 +11,7 @@
 #include "shell/CrashLog.h"
 #include "shell/KeyMonitor.h"
 #include "shell/OneCopy.h"
+#include "shell/QuitSignals.h"
 #include "shell/ShellTexts.h"
 #include "shell/SystemContrast.h"
 #include "shell/SystemUpdateService.h"
@@ -58,10 +59,18 @@ AppDelegate::~AppDelegate() {
 }
 
 std::optional<int> AppDelegate::launch() {
+    quitSignals = std::make_unique<QuitSignals>();
+    QObject::connect(quitSignals.get(), &QuitSignals::arrived, quitSignals.get(),
+                     lifetime.guard([this] { quitOnSignal(); }));
     if (handedOverToRunningCopy()) return 0;
-    Paths::ensureDataDir();
-    crashedLastTime = CrashLog::begin(words);
-    AppUpdate::cleanLeftovers(Paths::updateStaging(), AppUpdate::bundlePath());
+    // Without a support folder nothing is kept: no marker, no settings file,
+    // no updates.
+    homeFolderFound = !Paths::dataDir().empty();
+    hasSupportFolder = Paths::ensureDataDir();
+    if (hasSupportFolder) {
+        crashedLastTime = CrashLog::begin(words);
+        AppUpdate::cleanLeftovers(Paths::updateStaging(), AppUpdate::bundlePath());
+    }
     AppUpdate::removeDownloadLeftovers(AppUpdate::systemTempFolder());
     settings = std::make_unique<Settings>(Paths::settingsFile());
     if (!loadData()) {
@@ -86,8 +95,9 @@ std::optional<int> AppDelegate::launch() {
 }
 
 bool AppDelegate::handedOverToRunningCopy() {
-    oneCopy = std::make_unique<OneCopy>(OneCopy::socketPathForUser());
-    if (oneCopy->claim() == OneCopy::Claim::handedOver) return true;
+    const bool relaunched = OneCopy::takeRelaunchedMark();
+    oneCopy = std::make_unique<OneCopy>(OneCopy::placeForUser().value_or(OneCopy::Place{}));
+    if (oneCopy->claim(relaunched, [] { return QuitSignals::received(); }) == OneCopy::Claim::handedOver) return true;
     QObject::connect(oneCopy.get(), &OneCopy::anotherCopyStarted, oneCopy.get(),
                      lifetime.guard([this] { comeForward(); }));
     return false;
@@ -101,8 +111,9 @@ bool AppDelegate::loadData() {
         data.emplace(std::move(*loaded));
         return true;
     }
-    QMessageBox alert(QMessageBox::Critical, qs(ShellTexts::couldNotStart()), qs(loaded.error().description),
+    QMessageBox alert(QMessageBox::Critical, qs(std::string(C::appName)), qs(ShellTexts::couldNotStart()),
                       QMessageBox::Ok);
+    alert.setInformativeText(qs(loaded.error().description));
     alert.exec();
     return false;
 }
@@ -237,6 +248,7 @@ void AppDelegate::soundsLoaded() {
 void AppDelegate::afterLaunchMessages() {
     if (settings->loadError) notices->add(*settings->loadError + std::string(ShellTexts::settingsBackToStart));
     if (crashedLastTime) notices->add(CrashLog::notice(words));
+    if (!hasSupportFolder) notices->add(ShellTexts::settingsNotKept(homeFolderFound));
     if (!settings->fnNoticeGiven) {
         notices->add(words.functionKeyLaunchNotice());
         settings->fnNoticeGiven = true;
@@ -270,6 +282,20 @@ void AppDelegate::speakEvent(const std::string& text, bool interrupt) {
 
 void AppDelegate::requestQuit() { quitFlow->request(); }
 
-void AppDelegate::willTerminate() { CrashLog::end(); }
+// The session is ending: no goodbye. Before the window there is no quit to
+// go through (an alert may be up): the event loop just ends.
+void AppDelegate::quitOnSignal() {
+    if (!quitFlow) {
+        QCoreApplication::exit(0);
+        return;
+    }
+    quitFlow->quitQuietly = true;
+    requestQuit();
+}
+
+void AppDelegate::willTerminate() {
+    if (settings) settings->flush();
+    if (hasSupportFolder) CrashLog::end();
+}
 
 }  // namespace vantora

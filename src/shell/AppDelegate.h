@@ -25,6 +25,7 @@ class Navigator;
 class OneCopy;
 class OpenAlOutput;
 class QuitFlow;
+class QuitSignals;
 class ScreenReaderChanges;
 class Settings;
 class Sounds;
@@ -51,11 +52,13 @@ public:
     std::optional<int> launch();
     // The program is about to end normally.
     void willTerminate();
-    // Asks the program to quit: the goodbye first, then the end.
+    // Asks the program to quit: the goodbye first, then the end. SIGTERM,
+    // SIGHUP and SIGINT ask the same way, without the goodbye.
     void requestQuit();
 
 private:
     bool handedOverToRunningCopy();
+    void quitOnSignal();
     bool loadData();
     void makeSpeaker();
     void makeSounds();
@@ -80,6 +83,9 @@ private:
     double launchedAt = 0;
     double cameForwardAt = -1;
     bool crashedLastTime = false;
+    bool homeFolderFound = false;
+    bool hasSupportFolder = false;
+    std::unique_ptr<QuitSignals> quitSignals;
     std::unique_ptr<OneCopy> oneCopy;
     std::unique_ptr<Settings> settings;
     std::optional<StateData> data;

@@ -4,26 +4,57 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 namespace vantora {
 
-// Keeps one copy of the program running per user. The first copy listens on
-// a local socket named after the bundle identifier and the user, in a folder
-// only that user can reach; a later copy connects, asks the first to come
-// forward and then exits. A socket left behind by a killed copy is replaced.
+// Keeps one copy of the program running per user. The copy that holds an
+// exclusive lock on a private lock file is the running copy, for as long as
+// it lives, and it alone listens on the socket beside the lock. A later
+// copy cannot take the lock: it asks the running one, through the socket,
+// to come forward, trying for a while, and then ends.
 class OneCopy : public QObject {
     Q_OBJECT
 public:
-    explicit OneCopy(QString socketPath, QObject* parent = nullptr);
+    struct Place {
+        QString lock;
+        QString socket;
+    };
 
-    // The socket path for this user: in the runtime folder when there is one,
-    // otherwise in the support folder.
-    static QString socketPathForUser();
+    struct Timings {
+        // How long a later copy keeps trying to reach the running one.
+        int forwardMilliseconds = 10000;
+        // How long a copy relaunched after an update waits for the lock.
+        int lockWaitMilliseconds = 15000;
+    };
+
+    // A socket path longer than this does not fit a local socket address.
+    static constexpr int longestSocketPath = 107;
+
+    explicit OneCopy(Place place, QObject* parent = nullptr);
+    OneCopy(Place place, Timings timings, QObject* parent = nullptr);
+    ~OneCopy() override;
+
+    // The lock and socket for this user: in the runtime folder when it is
+    // private, otherwise in the support folder; nothing when neither is. A
+    // socket path too long for a local socket moves to a private folder in
+    // /tmp named by a hash of the long one.
+    static std::optional<Place> placeForUser();
+    // Whether this copy was started by the update installer, which the
+    // environment says once: the variable is removed so no child inherits it.
+    static bool takeRelaunchedMark();
 
     enum class Claim { first, handedOver };
-    // Becomes the listening first copy, or hands over to a running one.
-    Claim claim();
+    // Becomes the running copy, or hands over to the running one. With
+    // waitForLock the lock is waited for first (the old copy is leaving).
+    // stop ends the trying early (the program is being asked to quit).
+    Claim claim(bool waitForLock = false, const std::function<bool()>& stop = [] { return false; });
 
-    // How long a later copy waits for the first copy's answer.
+    // The running copy could not listen on its socket (told on stderr).
+    bool listening() const { return server.isListening(); }
+
+    // How long one attempt waits for the running copy's answer.
     static constexpr int answerMilliseconds = 3000;
 
 signals:
@@ -31,11 +62,15 @@ signals:
     void anotherCopyStarted();
 
 private:
-    bool askRunningCopy();
+    bool takeLock(int waitMilliseconds, const std::function<bool()>& stop);
+    bool forward(const std::function<bool()>& stop);
+    bool askRunningCopy(int milliseconds);
     void listen();
     void acceptConnections();
 
-    QString path;
+    Place place;
+    Timings timings;
+    int lockDescriptor = -1;
     QLocalServer server;
 };
 

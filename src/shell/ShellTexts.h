@@ -15,6 +15,15 @@ inline std::string couldNotStart() { return std::string(C::appName) + " could no
 inline std::string noDisplay() { return std::string(C::appName) + " needs a desktop session: no display was found."; }
 inline constexpr std::string_view settingsBackToStart = " Settings are back to how they started.";
 inline constexpr std::string_view goodbye = "Goodbye.";
+// Said once at launch when the program has no support folder to keep anything in.
+inline std::string settingsNotKept(bool homeFolderFound) {
+    return std::string(C::appName) +
+           (homeFolderFound ? " cannot use its support folder" : " cannot find your home folder") +
+           ", so your settings will not be kept.";
+}
+// Why a check for updates is not made without a support folder.
+inline constexpr std::string_view noUpdatesWithoutSupportFolder =
+    "Without a support folder it cannot update itself.";
 inline std::string soundLost() {
     return "The sounds and music stopped and could not be started again. Quit and open " + std::string(C::appName) +
            " to try again.";

@@ -1,5 +1,6 @@
 #include "shell/SystemUpdateService.h"
 
+#include "shell/ShellTexts.h"
 #include "update/io/Check.h"
 #include "update/io/Download.h"
 #include "update/io/LastCheck.h"
@@ -9,8 +10,13 @@
 
 namespace vantora {
 
-// A forced check always checks, so there is always a result.
+// A forced check always checks, so there is always a result. Without a
+// support folder there is nowhere to stage an update: nothing is offered.
 AppUpdate::CheckResult SystemUpdateService::check() {
+    if (folders.support.empty()) {
+        return std::unexpected(AppUpdate::Problem{AppUpdate::Problem::Kind::notPublished,
+                                                  std::string(ShellTexts::noUpdatesWithoutSupportFolder)});
+    }
     return *AppUpdate::autoCheck(words, folders.support, true, AppUpdate::defaultIntervalHours, running.installed);
 }
 

@@ -3,6 +3,7 @@
 #include "base/Identity.h"
 #include "shell/AppDelegate.h"
 #include "shell/NoDisplay.h"
+#include "shell/QuitSignals.h"
 
 #include <QApplication>
 
@@ -10,6 +11,7 @@ namespace vantora::WindowLaunch {
 
 int run(int argc, char** argv) {
     if (const auto status = NoDisplay::refuseWithout(argc, argv)) return *status;
+    QuitSignals::install();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(C::appName.data(), static_cast<qsizetype>(C::appName.size())));
     // Desktops match the window to its installed entry by this name.

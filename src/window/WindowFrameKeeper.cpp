@@ -20,7 +20,7 @@ WindowFrameKeeper::WindowFrameKeeper(std::string path)
     : path(std::move(path)),
       writer([target = this->path](std::string_view contents) { return AtomicFile::write(target, contents); }),
       positionsKnown(!QGuiApplication::platformName().startsWith(QStringLiteral("wayland"))) {
-    AtomicFile::removeLeftovers(this->path);
+    if (!this->path.empty()) AtomicFile::removeLeftovers(this->path);
     quietPeriod.setSingleShot(true);
     quietPeriod.setInterval(saveDelayMilliseconds);
     connect(&quietPeriod, &QTimer::timeout, this, [this] { save(); });
@@ -47,7 +47,7 @@ void WindowFrameKeeper::frameChanged(const QRect& frame) {
 
 void WindowFrameKeeper::save() {
     quietPeriod.stop();
-    if (!unsaved) return;
+    if (!unsaved || path.empty()) return;
     writer.write(WindowFrameFile::format(*unsaved));
     unsaved.reset();
 }

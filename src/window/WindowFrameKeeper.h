@@ -14,7 +14,8 @@ namespace vantora {
 // Remembers the window's content frame across runs in a file of the support
 // folder: gives the frame to start with, and saves the frame a short while
 // after the window last moved or changed size (and when it goes, if a save is
-// still due). Writes happen on a thread of their own, atomically.
+// still due). Writes happen on a thread of their own, atomically. Without a
+// path (no support folder) nothing is read or written.
 class WindowFrameKeeper : public QObject {
 public:
     explicit WindowFrameKeeper(std::string path);

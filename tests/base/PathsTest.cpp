@@ -6,6 +6,8 @@
 #include <iterator>
 #include <string>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vantora {
 namespace {
@@ -49,7 +51,7 @@ TEST_F(PathsTest, DefaultFolderIsTheXdgDataFolderPlusTheProgramName) {
 
 TEST_F(PathsTest, EnsureDataDirCreatesParentsAndIgnoresFailures) {
     Paths::setDataDirOverride((scratch / "a" / "b").string());
-    Paths::ensureDataDir();
+    EXPECT_TRUE(Paths::ensureDataDir());
     EXPECT_TRUE(fs::is_directory(scratch / "a" / "b"));
 
     // A file where the folder or one of its parents belongs: nothing is
@@ -57,12 +59,57 @@ TEST_F(PathsTest, EnsureDataDirCreatesParentsAndIgnoresFailures) {
     std::ofstream(scratch / "file") << "x";
     for (const fs::path& blocked : {scratch / "file", scratch / "file" / "below"}) {
         Paths::setDataDirOverride(blocked.string());
-        EXPECT_NO_THROW(Paths::ensureDataDir()) << blocked;
+        bool usable = true;
+        EXPECT_NO_THROW(usable = Paths::ensureDataDir()) << blocked;
+        EXPECT_FALSE(usable) << blocked;
         std::error_code error;
         EXPECT_TRUE(fs::is_regular_file(scratch / "file", error)) << blocked;
         std::ifstream in(scratch / "file");
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "x") << blocked;
     }
+}
+
+mode_t permissionsOf(const fs::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// The support folder is this user's alone. One that others could reach is
+// made private; one that is a link or belongs to someone else is no support
+// folder at all, and nothing is kept anywhere.
+TEST_F(PathsTest, TheSupportFolderIsPrivateOrNone) {
+    const fs::path own = scratch / "own";
+    fs::create_directories(own);
+    ::chmod(own.c_str(), 0755);
+    const fs::path link = scratch / "link";
+    fs::create_directory_symlink(own, link);
+    const fs::path foreign = scratch / "foreign";
+    fs::create_directories(foreign);
+    ::chmod(foreign.c_str(), 0777);
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot) {
+        EXPECT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
+    }
+    struct Case {
+        fs::path folder;
+        bool usable;
+    };
+    for (const Case& c : {Case{scratch / "new" / "Vantora", true}, Case{own, true}, Case{link, false},
+                          Case{foreign, !asRoot}}) {
+        SCOPED_TRACE(c.folder);
+        Paths::setDataDirOverride(c.folder.string());
+        EXPECT_EQ(Paths::ensureDataDir(), c.usable);
+        if (c.usable) {
+            EXPECT_EQ(permissionsOf(c.folder), 0700u);
+            EXPECT_EQ(Paths::settingsFile(), (c.folder / "settings.json").string());
+        } else {
+            EXPECT_EQ(Paths::dataDir(), "");
+            for (const std::string& file : {Paths::settingsFile(), Paths::runningMarker(), Paths::crashLog(),
+                                            Paths::windowFrameFile(), Paths::updateStaging(), Paths::userSounds()})
+                EXPECT_EQ(file, "");
+        }
+    }
+    EXPECT_EQ(permissionsOf(foreign), asRoot ? 0777u : 0700u);
 }
 
 TEST_F(PathsTest, ResourcesAreFoundByNameOnly) {

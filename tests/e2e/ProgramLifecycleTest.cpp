@@ -1,6 +1,7 @@
 #include "PrivateSpeechDispatcher.h"
 #include "ProgramProcesses.h"
 #include "base/Words.h"
+#include "data/StateData.h"
 #include "shell/CrashLog.h"
 #include "shell/ShellTexts.h"
 #include "sound/Sounds.h"
@@ -14,9 +15,11 @@
 #include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <pwd.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -68,14 +71,18 @@ protected:
     // The function-key notice has been given in an earlier run.
     void noticeGivenBefore() { writeFile(supportFolder() + "/settings.json", R"({"fn_notice_given": true})"); }
 
-    QProcess& start(const QString& path = QStringLiteral(VANTORA_PROGRAM)) {
+    // The program at path, or another program given these arguments (one
+    // that runs it), in the environment as adjusted.
+    QProcess& start(const QString& path = QStringLiteral(VANTORA_PROGRAM), const QStringList& arguments = {},
+                    const std::function<void(QProcessEnvironment&)>& adjust = {}) {
         auto program = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("XDG_DATA_HOME", QString::fromStdString(scratch.path()));
         environment.insert("ALSOFT_DRIVERS", "null");
+        if (adjust) adjust(environment);
         program->setProcessEnvironment(environment);
         program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program->start(path, {});
+        program->start(path, arguments);
         EXPECT_TRUE(program->waitForStarted(10000));
         programs.push_back(std::move(program));
         return *programs.back();
@@ -313,15 +320,28 @@ TEST_F(ProgramLifecycleTest, ABrokenEntriesFileShowsTheAlertAndStartsNothing) {
     ASSERT_TRUE(QFile::copy(QStringLiteral(VANTORA_PROGRAM), folder + "/vantora"));
     QFile::setPermissions(folder + "/vantora", QFile::permissions(QStringLiteral(VANTORA_PROGRAM)));
     writeFile(folder + "/states.json", "{broken");
+    const auto loaded = StateData::load(std::optional<std::string>((folder + "/states.json").toStdString()));
+    ASSERT_FALSE(loaded);
     QProcess& program = start(folder + "/vantora");
-    const std::string alert = run("xdotool", {"search", "--sync", "--onlyvisible", "--name",
-                                              QString::fromStdString(ShellTexts::couldNotStart())});
+    const std::string alert = run("xdotool", {"search", "--sync", "--all", "--onlyvisible", "--pid",
+                                              QString::number(program.processId()), "--name", "^Vantora$"});
     ASSERT_FALSE(alert.empty());
     EXPECT_EQ(program.state(), QProcess::Running);
     EXPECT_FALSE(QFile::exists(supportFolder() + "/settings.json"));
     EXPECT_TRUE(run("xdotool", {"search", "--all", "--onlyvisible", "--pid", QString::number(program.processId()), "--name",
                                 "Main menu"})
                     .empty());
+    // The alert's message says the program could not start; the loader's
+    // sentence is its informative text.
+    std::vector<std::string> tree;
+    waitFor([&] {
+        tree = accessibleTree();
+        return holds(tree, "alert|Vantora");
+    });
+    std::string all;
+    for (const auto& line : tree) all += line + "\n";
+    EXPECT_TRUE(holds(tree, "label|" + ShellTexts::couldNotStart())) << all;
+    EXPECT_TRUE(holds(tree, "label|" + loaded.error().description)) << all;
     const QString alertWindow = QString::fromStdString(alert.substr(0, alert.find('\n')));
     run("xdotool", {"windowfocus", "--sync", alertWindow});
     keys({"Return"});
@@ -330,6 +350,133 @@ TEST_F(ProgramLifecycleTest, ABrokenEntriesFileShowsTheAlertAndStartsNothing) {
     EXPECT_FALSE(QFile::exists(supportFolder() + "/settings.json"));
     EXPECT_FALSE(QFile::exists(marker()));
     EXPECT_EQ(count(mainMenuLine), 0u);
+}
+
+bool runsAsAnotherUserWithoutAnEntry(uid_t user) {
+    return getpwuid(user) == nullptr &&
+           QProcess::execute("unshare", {"--user", "--map-user=" + QString::number(user),
+                                         "--map-group=" + QString::number(user), "true"}) == 0;
+}
+
+// Logout, shutdown and a closed terminal end the program as a quit does,
+// without the goodbye: what changed is saved, the marker goes, and the next
+// start says nothing about a crash.
+TEST_F(ProgramLifecycleTest, TheSessionEndingIsNotACrash) {
+    const std::string fnNotice = spoken.functionKeyLaunchNotice();
+    const std::string crashNotice = CrashLog::notice(spoken);
+    const std::string goodbye(ShellTexts::goodbye);
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        QFile::remove(supportFolder() + "/settings.json");
+        const std::size_t fnNoticesBefore = count(fnNotice);
+        const std::size_t goodbyesBefore = count(goodbye);
+        QProcess& program = startAndFocus();
+        // The notice sets a setting this run keeps.
+        ASSERT_TRUE(waitFor([&] { return count(fnNotice) > fnNoticesBefore; }));
+        ::kill(static_cast<pid_t>(program.processId()), signal);
+        ASSERT_TRUE(program.waitForFinished(20000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+        EXPECT_FALSE(QFile::exists(marker()));
+        EXPECT_EQ(count(goodbye), goodbyesBefore);
+        QFile settings(supportFolder() + "/settings.json");
+        ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(settings.readAll().contains(R"("fn_notice_given" : true)"));
+
+        QProcess& next = startAndFocus();
+        pause(5000);  // the launch notices would be said by now
+        EXPECT_EQ(count(crashNotice), 0u);
+        EXPECT_EQ(count(fnNotice), fnNoticesBefore + 1);
+        ::kill(static_cast<pid_t>(next.processId()), SIGTERM);
+        ASSERT_TRUE(next.waitForFinished(20000));
+    }
+}
+
+// Two starts at the same moment: one runs, the other hands over and ends.
+TEST_F(ProgramLifecycleTest, DoubleStartsEndWithOneCopy) {
+#ifdef __SANITIZE_ADDRESS__
+    constexpr int rounds = 8;  // each start takes seconds under the sanitizers
+#else
+    constexpr int rounds = 20;
+#endif
+    noticeGivenBefore();
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(round);
+        const std::size_t menusBefore = count(mainMenuLine);
+        QProcess& one = start();
+        QProcess& other = start();
+        ASSERT_TRUE(waitFor(
+            [&] {
+                one.waitForFinished(50);
+                other.waitForFinished(50);
+                return one.state() == QProcess::NotRunning || other.state() == QProcess::NotRunning;
+            },
+            60000));
+        QProcess& ended = one.state() == QProcess::NotRunning ? one : other;
+        QProcess& running = &ended == &one ? other : one;
+        EXPECT_EQ(ended.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(ended.exitCode(), 0);
+        ASSERT_TRUE(waitFor([&] { return count(mainMenuLine) > menusBefore; }));
+        pause(500);
+        EXPECT_EQ(running.state(), QProcess::Running);
+        EXPECT_EQ(count(mainMenuLine), menusBefore + 1);
+        ::kill(static_cast<pid_t>(running.processId()), SIGTERM);
+        ASSERT_TRUE(running.waitForFinished(20000));
+        EXPECT_EQ(running.exitCode(), 0);
+    }
+}
+
+// A running copy that cannot answer (stopped) still keeps a second start
+// out: the second tries for a while and ends without a window.
+TEST_F(ProgramLifecycleTest, AStoppedCopyStillKeepsASecondStartOut) {
+    noticeGivenBefore();
+    QProcess& first = startAndFocus();
+    ::kill(static_cast<pid_t>(first.processId()), SIGSTOP);
+    QElapsedTimer clock;
+    clock.start();
+    QProcess& second = start();
+    const bool ended = second.waitForFinished(90000);
+    std::cout << "second copy ended after " << clock.elapsed() << " ms\n";
+    ::kill(static_cast<pid_t>(first.processId()), SIGCONT);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(count(mainMenuLine), 1u);
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+// Without HOME and without an entry in the user database there is no
+// support folder: nothing is kept (not in /tmp either), and the user is told
+// once.
+TEST_F(ProgramLifecycleTest, WithoutAHomeFolderNothingIsKeptAndTheUserIsTold) {
+    constexpr uid_t homeless = 4242;
+    if (!runsAsAnotherUserWithoutAnEntry(homeless)) GTEST_SKIP() << "cannot run as a user without an entry (unshare)";
+    const QString oldFallback = "/tmp/.local/share/Vantora";
+    const bool fallbackBefore = QFileInfo::exists(oldFallback);
+    QFile::remove(oldFallback + "/running.marker");
+    const std::string notice = ShellTexts::settingsNotKept(false);
+    QProcess& program = start("unshare",
+                              {"--user", "--map-user=" + QString::number(homeless),
+                               "--map-group=" + QString::number(homeless), QStringLiteral(VANTORA_PROGRAM)},
+                              [](QProcessEnvironment& environment) {
+                                  for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
+                                      environment.remove(name);
+                              });
+    ASSERT_TRUE(heard(mainMenuLine));
+    const auto containsNotice = [&] {
+        const auto said = speech.saidTexts();
+        return std::count_if(said.begin(), said.end(),
+                             [&](const std::string& line) { return line.find(notice) != std::string::npos; });
+    };
+    ASSERT_TRUE(waitFor([&] { return containsNotice() > 0; })) << notice;
+    EXPECT_FALSE(QFileInfo::exists(oldFallback + "/running.marker"));
+    EXPECT_TRUE(fallbackBefore || !QFileInfo::exists(oldFallback));
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(containsNotice(), 1);
+    EXPECT_TRUE(fallbackBefore || !QFileInfo::exists(oldFallback));
+    EXPECT_FALSE(QFileInfo::exists(supportFolder()));
 }
 
 }  // namespace
