@@ -25,4 +25,7 @@ std::string updateFeed();
 // system's store, which the program always uses (UpdateSource.cpp).
 std::string updateCertificates();
 
+// Set in the environment of a copy started by the update installer: it waits for the old copy's lock.
+inline constexpr std::string_view relaunchedVariable = "VANTORA_RELAUNCHED";
+
 }  // namespace vantora::C
