@@ -38,5 +38,6 @@ int main(int argc, char** argv) {
     if (const auto manifest = vantora::UpdateModes::manifestPath(arguments)) return vantora::UpdateModes::verifyManifest(*manifest);
     if (hasOption(arguments, "--selftest")) return vantora::SelfTestMode::selfTest(argc, argv);
     if (hasOption(arguments, "--probe-speech")) return vantora::ProbeSpeechMode::probeSpeech(argc, argv);
+    if (hasOption(arguments, "--trial-run")) return vantora::UpdateModes::trialRun();
     return vantora::WindowLaunch::run(argc, argv);
 }

@@ -5,9 +5,11 @@
 #include "base/qt/QtScheduler.h"
 #include "data/StateData.h"
 #include "sound/ffmpeg/FfmpegDecoder.h"
+#include "update/io/SwapJournal.h"
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <thread>
 
 class QWidget;
@@ -55,6 +57,10 @@ public:
 
 private:
     bool handedOverToRunningCopy();
+    bool finishSwapAtStart();
+    bool undoFailedUpdate();
+    void afterWindowShown();
+    void confirmUpdate();
     bool loadData();
     void makeSpeaker();
     void makeSounds();
@@ -76,6 +82,10 @@ private:
     double launchedAt = 0;
     double cameForwardAt = -1;
     bool crashedLastTime = false;
+    // The running bundle, taken once at start, and what the record of an
+    // update swap told this start.
+    std::string ownBundle;
+    AppUpdate::AtStart afterSwap;
     std::unique_ptr<OneCopy> oneCopy;
     std::unique_ptr<Settings> settings;
     std::optional<StateData> data;
