@@ -31,18 +31,24 @@ AppUpdate::Result<std::string> SystemUpdateService::unpack(const std::string& zi
     auto unpacked = staging ? AppUpdate::unpack(zipPath, version, staging->path)
                             : AppUpdate::Result<std::string>(std::unexpected(staging.error()));
     AppUpdate::removeDownload(zipPath);
+    if (!unpacked) AppUpdate::sweepAfterSwap(record);
     return unpacked;
 }
 
 AppUpdate::Result<void> SystemUpdateService::trialRun(const std::string& bundle, const std::string& version) {
-    return AppUpdate::trialRun(bundle, version);
+    auto tried = AppUpdate::trialRun(bundle, version);
+    if (!tried) AppUpdate::sweepAfterSwap(Paths::join(folders.support, AppUpdate::swapRecordFileName));
+    return tried;
 }
 
 AppUpdate::Result<void> SystemUpdateService::replace(const std::string& target, const std::string& source,
                                                      const std::string& version) {
     const std::string record = Paths::join(folders.support, AppUpdate::swapRecordFileName);
     auto replaced = AppUpdate::swapRecorded(record, target, source, std::string(C::appVersion), version);
-    if (!replaced) return std::unexpected(std::move(replaced.error()));
+    if (!replaced) {
+        AppUpdate::sweepAfterSwap(record);
+        return std::unexpected(std::move(replaced.error()));
+    }
     return {};
 }
 

@@ -10,7 +10,8 @@ namespace vantora {
 
 // The real update operations: a forced check with the usual 24-hour
 // interval, in the folders the program names; the new copy is staged in a
-// private folder beside the installed one.
+// private folder beside the installed one, which a step that fails clears
+// at once.
 class SystemUpdateService final : public UpdateService {
 public:
     struct Folders {

@@ -316,7 +316,11 @@ TEST_F(UpdateFlowProgramTest, ASecondCheckWhileOneRunsSaysStillChecking) {
 TEST_F(UpdateFlowProgramTest, AnInstallStoppedAfterAnyRenameLeavesACopyThatStarts) {
     const std::string oldProgram = readWhole(testing::programOfVersion("2.1.0"));
     const std::string newProgram = readWhole(user.root() + "/release-9.9.9/Vantora.app/vantora");
-    const std::string shownAfter[] = {oldProgram, oldProgram, newProgram};
+    const auto installedVersion = [&](const std::string& bundle) {
+        const std::string program = readWhole(bundle + "/vantora");
+        return program == oldProgram ? "2.1.0" : program == newProgram ? "9.9.9" : "none";
+    };
+    const std::string shownAfter[] = {"2.1.0", "2.1.0", "9.9.9"};
     const QString asan = qEnvironmentVariable("ASAN_OPTIONS");
     for (int renames = 1; renames <= 3; ++renames) {
         SCOPED_TRACE("stopped after rename " + std::to_string(renames));
@@ -336,10 +340,10 @@ TEST_F(UpdateFlowProgramTest, AnInstallStoppedAfterAnyRenameLeavesACopyThatStart
         ASSERT_TRUE(old.waitForFinished(installBound));
         EXPECT_EQ(old.exitStatus(), QProcess::CrashExit);
 
-        EXPECT_EQ(readWhole(bundle + "/vantora"), shownAfter[renames - 1]);
+        EXPECT_EQ(installedVersion(bundle), shownAfter[renames - 1]);
         startAndFocus(bundle);
         EXPECT_TRUE(settled());
-        EXPECT_EQ(readWhole(bundle + "/vantora"), shownAfter[renames - 1]);
+        EXPECT_EQ(installedVersion(bundle), shownAfter[renames - 1]);
     }
 }
 
@@ -359,7 +363,7 @@ TEST_F(UpdateFlowProgramTest, ANewReleaseThatCannotStartIsUndoneAndTheOldCopySay
     ASSERT_TRUE(heard(undone, startBound)) << undone;
     EXPECT_EQ(count(mainMenuLine), 2u);
     EXPECT_LT(indexOf(mainMenuLine), indexOf(undone));
-    EXPECT_EQ(readWhole(bundle + "/vantora"), before);
+    EXPECT_TRUE(readWhole(bundle + "/vantora") == before);
     EXPECT_TRUE(settled());
     std::vector<pid_t> running = testing::processesUnder(bundle);
     ASSERT_EQ(running.size(), 1u);
