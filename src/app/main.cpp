@@ -32,11 +32,11 @@ int main(int argc, char** argv) {
     Words::choose(Words::fromEnvironment(std::getenv(Words::environmentVariable.data()), std::cerr));
     const Words& words = Words::current();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (hasOption(arguments, "--selftest")) return vantora::SelfTestMode::selfTest(argc, argv);
     if (hasOption(arguments, "--dump-keys")) return vantora::DumpKeysMode::dumpKeys(std::cout, words);
     if (hasOption(arguments, "--dump-help")) return vantora::DumpKeysMode::dumpHelp(std::cout, words);
     if (hasOption(arguments, "--check-updates")) return vantora::UpdateModes::checkUpdates(words);
     if (const auto manifest = vantora::UpdateModes::manifestPath(arguments)) return vantora::UpdateModes::verifyManifest(*manifest);
-    if (hasOption(arguments, "--selftest")) return vantora::SelfTestMode::selfTest(argc, argv);
     if (hasOption(arguments, "--probe-speech")) return vantora::ProbeSpeechMode::probeSpeech(argc, argv);
     if (hasOption(arguments, "--trial-run")) return vantora::UpdateModes::trialRun();
     return vantora::WindowLaunch::run(argc, argv);

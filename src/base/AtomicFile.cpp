@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vantora::AtomicFile {
@@ -47,13 +48,15 @@ void flushFolder(const std::string& folder) {
 
 }  // namespace
 
-std::expected<void, std::error_code> write(const std::string& path, std::string_view contents) {
+std::expected<void, std::error_code> write(const std::string& path, std::string_view contents, unsigned mode) {
     const std::string folder = folderOf(path);
     std::string temporary = path + std::string(temporaryInfix) + std::string(uniqueLetters);
+    // mkostemp makes the file 0600.
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return std::unexpected(lastError());
 
-    const bool flushed = writeAll(fd, contents) && ::fsync(fd) == 0;
+    const bool modeSet = mode == 0600 || ::fchmod(fd, static_cast<mode_t>(mode)) == 0;
+    const bool flushed = modeSet && writeAll(fd, contents) && ::fsync(fd) == 0;
     std::error_code error = flushed ? std::error_code{} : lastError();
     if (::close(fd) != 0 && !error) error = lastError();
     if (!error && ::rename(temporary.c_str(), path.c_str()) != 0) error = lastError();

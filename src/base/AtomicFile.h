@@ -10,9 +10,10 @@
 namespace vantora::AtomicFile {
 
 // Writes contents to a new temporary file beside path, flushes it to disk,
-// renames it over path and flushes the folder. On failure path is untouched,
-// the temporary file is removed and the error says why.
-std::expected<void, std::error_code> write(const std::string& path, std::string_view contents);
+// renames it over path and flushes the folder. The file gets the permission
+// bits of mode, whatever the umask. On failure path is untouched, the
+// temporary file is removed and the error says why.
+std::expected<void, std::error_code> write(const std::string& path, std::string_view contents, unsigned mode = 0600);
 
 // Removes the temporary files that writes to path left beside it when the
 // program was killed midway. Call it only while nothing writes to path.

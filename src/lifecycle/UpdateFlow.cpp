@@ -121,10 +121,9 @@ void UpdateFlow::answer(const std::string& problem) {
 }
 
 void UpdateFlow::install(const AppUpdate::Info& info) {
-    if (!service->isInstalledCopy()) {
-        const std::string text = AppUpdate::Text::notInstalledCopy(words, info.version, C::webSiteName());
-        sayBeforeAlert(text);
-        if (hooks.hasWindow()) hooks.plain(std::string(UpdateTexts::updateTitle), text, voiceOver);
+    if (const auto refused = refusal(service->replaceability(), info.version)) {
+        sayBeforeAlert(*refused);
+        if (hooks.hasWindow()) hooks.plain(std::string(UpdateTexts::updateTitle), *refused, voiceOver);
         return;
     }
     if (fetching) {
@@ -135,6 +134,20 @@ void UpdateFlow::install(const AppUpdate::Info& info) {
     sayHelp(UpdateTexts::downloading);
     offMainThread([service = service, info] { return service->download(info); },
                   [this, info](const AppUpdate::Result<std::string>& archive) { downloaded(archive, info); });
+}
+
+std::optional<std::string> UpdateFlow::refusal(AppUpdate::Replaceability replaceability,
+                                               const std::string& version) const {
+    using AppUpdate::Replaceability;
+    switch (replaceability) {
+    case Replaceability::replaceable: return std::nullopt;
+    case Replaceability::notInstalled: return AppUpdate::Text::notInstalledCopy(words, version, C::webSiteName());
+    case Replaceability::packageManaged: return std::string(UpdateTexts::packageManaged);
+    case Replaceability::forEveryUser: return UpdateTexts::forEveryUser(version);
+    case Replaceability::writableByOthers: return std::string(UpdateTexts::writableByOthers);
+    case Replaceability::rootWithOtherHome: return UpdateTexts::rootWithOtherHome(C::appName);
+    }
+    return AppUpdate::Text::notInstalledCopy(words, version, C::webSiteName());
 }
 
 // Unpacking, trying the new program and swapping it in run on the worker

@@ -92,6 +92,8 @@ private:
     void offMainThread(Work work, Then then);
 
     void checked(const AppUpdate::CheckResult& result);
+    // Why this copy may not replace itself with version, or nothing when it may.
+    std::optional<std::string> refusal(AppUpdate::Replaceability replaceability, const std::string& version) const;
     void offer(const AppUpdate::Info& info);
     // Up to date when there is no problem.
     void answer(const std::string& problem);

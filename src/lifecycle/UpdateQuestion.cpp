@@ -1,6 +1,7 @@
 #include "lifecycle/UpdateQuestion.h"
 
 #include "lifecycle/UpdateTexts.h"
+#include "text/Unicode.h"
 
 #include <string_view>
 
@@ -8,13 +9,6 @@ namespace vantora {
 namespace {
 
 constexpr std::string_view paragraph = "\n\n";
-
-std::string trimmed(const std::string& text) {
-    constexpr std::string_view blank = " \t\n\r\v\f";
-    const auto first = text.find_first_not_of(blank);
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(blank) - first + 1);
-}
 
 }  // namespace
 
@@ -25,7 +19,7 @@ std::string updateMessage(const UpdateQuestion& question) {
         std::string text = UpdateTexts::hasUpdate(question.product) + sep +
                            UpdateTexts::versionAvailable(*question.newVersion, question.current) + sep +
                            std::string(UpdateTexts::chooseUpdateButton);
-        const std::string notes = trimmed(question.notes);
+        const std::string notes = Unicode::trim(question.notes);
         if (!notes.empty()) text += sep + std::string(UpdateTexts::whatIsNew) + sep + notes;
         return text;
     }

@@ -2,6 +2,7 @@
 
 #include "update/Manifest.h"
 #include "update/Problem.h"
+#include "update/Replaceability.h"
 
 #include <optional>
 #include <string>
@@ -30,7 +31,9 @@ public:
 
     // Main thread: these return at once.
     virtual AppUpdate::Result<void> relaunch(const std::string& bundle) = 0;
-    virtual bool isInstalledCopy() = 0;
+    // Whether this copy may replace itself, decided as it is asked.
+    virtual AppUpdate::Replaceability replaceability() = 0;
+    // The running bundle as it was found at start.
     virtual std::string bundlePath() = 0;
 };
 

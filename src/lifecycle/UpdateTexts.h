@@ -46,6 +46,22 @@ inline std::string updateUndone(std::string_view newVersion, std::string_view pr
            " went back to version " + std::string(oldVersion) + ".";
 }
 
+// Said instead of downloading when this copy may not replace itself.
+inline constexpr std::string_view packageManaged =
+    "This copy was installed by the system's package manager, so it cannot replace itself. "
+    "The package manager updates it.";
+inline std::string forEveryUser(std::string_view newVersion) {
+    return "This copy is installed for every user, so it cannot replace itself. An administrator can update it to "
+           "version " + std::string(newVersion) + ".";
+}
+inline constexpr std::string_view writableByOthers =
+    "This copy is in a folder that other users can change, so it will not replace itself. "
+    "Let only its owner change that folder, then check again.";
+inline std::string rootWithOtherHome(std::string_view product) {
+    return std::string(product) + " is running as root for another user, so it will not replace itself. "
+           "Check for updates without sudo.";
+}
+
 // Dialog titles, buttons and the read-only text's accessible name.
 inline constexpr std::string_view updateTitle = "Update";
 inline constexpr std::string_view failedTitle = "Update failed";

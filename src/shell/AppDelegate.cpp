@@ -100,10 +100,9 @@ std::optional<int> AppDelegate::launch() {
 // unfinished is settled before anything else; true when this start put the
 // old copy back and has started it instead.
 bool AppDelegate::finishSwapAtStart() {
-    ownBundle = AppUpdate::bundlePath();
-    afterSwap = AppUpdate::recoverAtStart(AppUpdate::swapRecordFile(), ownBundle);
+    afterSwap = AppUpdate::recoverAtStart(AppUpdate::swapRecordFile(), runningCopy.bundle);
     if (afterSwap.kind != AppUpdate::AtStart::Kind::restartOld) return false;
-    AppUpdate::relaunch(ownBundle);
+    AppUpdate::relaunch(runningCopy.bundle);
     return true;
 }
 
@@ -111,8 +110,8 @@ bool AppDelegate::finishSwapAtStart() {
 // and starts it, which then tells the user.
 bool AppDelegate::undoFailedUpdate() {
     if (afterSwap.kind != AppUpdate::AtStart::Kind::trying) return false;
-    if (!AppUpdate::undoSwap(AppUpdate::swapRecordFile(), ownBundle)) return false;
-    AppUpdate::relaunch(ownBundle);
+    if (!AppUpdate::undoSwap(AppUpdate::swapRecordFile(), runningCopy.bundle)) return false;
+    AppUpdate::relaunch(runningCopy.bundle);
     return true;
 }
 
@@ -131,7 +130,7 @@ void AppDelegate::afterWindowShown() {
 void AppDelegate::confirmUpdate() {
     if (afterSwap.kind != AppUpdate::AtStart::Kind::trying) return;
     afterSwap.kind = AppUpdate::AtStart::Kind::none;
-    AppUpdate::confirmSwap(AppUpdate::swapRecordFile(), ownBundle);
+    AppUpdate::confirmSwap(AppUpdate::swapRecordFile(), runningCopy.bundle);
     AppUpdate::sweepAfterSwap(AppUpdate::swapRecordFile());
 }
 
@@ -217,7 +216,7 @@ void AppDelegate::makeUpdateFlow() {
         scheduler,
         std::make_shared<SystemUpdateService>(
             words,
-            SystemUpdateService::Folders{Paths::dataDir(), AppUpdate::systemTempFolder()}),
+            SystemUpdateService::Folders{Paths::dataDir(), AppUpdate::systemTempFolder()}, runningCopy, home),
         words,
         UpdateFlow::Hooks{
             .hasWindow = [this] { return main != nullptr; },

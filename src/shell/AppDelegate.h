@@ -5,6 +5,7 @@
 #include "base/qt/QtScheduler.h"
 #include "data/StateData.h"
 #include "sound/ffmpeg/FfmpegDecoder.h"
+#include "update/io/InstalledCopy.h"
 #include "update/io/SwapJournal.h"
 
 #include <memory>
@@ -78,13 +79,14 @@ private:
 
     // Chosen by main() before the application starts.
     const Words& words = Words::current();
+    // Found as the program starts, before an update can move it.
+    const std::string home = AppUpdate::homeFolder();
+    const AppUpdate::RunningCopy runningCopy = AppUpdate::RunningCopy::ofThisProcess(home);
     QtScheduler scheduler;
     double launchedAt = 0;
     double cameForwardAt = -1;
     bool crashedLastTime = false;
-    // The running bundle, taken once at start, and what the record of an
-    // update swap told this start.
-    std::string ownBundle;
+    // What the record of an update swap told this start.
     AppUpdate::AtStart afterSwap;
     std::unique_ptr<OneCopy> oneCopy;
     std::unique_ptr<Settings> settings;

@@ -5,9 +5,9 @@
 
 #include "update/io/Check.h"
 #include "update/io/Download.h"
-#include "update/io/InstalledCopy.h"
 #include "update/io/LastCheck.h"
 #include "update/io/Replace.h"
+#include "update/io/ReplaceRights.h"
 #include "update/io/SwapJournal.h"
 #include "update/io/Unpack.h"
 
@@ -15,7 +15,7 @@ namespace vantora {
 
 // A forced check always checks, so there is always a result.
 AppUpdate::CheckResult SystemUpdateService::check() {
-    return *AppUpdate::autoCheck(words, folders.support, true, AppUpdate::defaultIntervalHours);
+    return *AppUpdate::autoCheck(words, folders.support, true, AppUpdate::defaultIntervalHours, running.installed);
 }
 
 AppUpdate::Result<std::string> SystemUpdateService::download(const AppUpdate::Info& info) {
@@ -56,8 +56,8 @@ AppUpdate::Result<void> SystemUpdateService::relaunch(const std::string& bundle)
     return AppUpdate::relaunch(bundle);
 }
 
-bool SystemUpdateService::isInstalledCopy() { return AppUpdate::isInstalledCopy(); }
+AppUpdate::Replaceability SystemUpdateService::replaceability() { return AppUpdate::replaceability(running, home); }
 
-std::string SystemUpdateService::bundlePath() { return AppUpdate::bundlePath(); }
+std::string SystemUpdateService::bundlePath() { return running.bundle; }
 
 }  // namespace vantora

@@ -53,6 +53,9 @@ std::unique_ptr<QDialog> makeDialog(std::string_view title, const std::string& m
     dialog->setModal(true);
     auto* layout = new QVBoxLayout(dialog.get());
     auto* message = new QLabel(QString::fromStdString(messageText), dialog.get());
+    // The message holds words from the update server, which must never be
+    // taken for markup.
+    message->setTextFormat(Qt::PlainText);
     message->setWordWrap(true);
     message->setObjectName("message");
     QFont bold = message->font();

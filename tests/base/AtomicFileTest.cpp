@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sys/stat.h>
 #include <vector>
 
 namespace vantora {
@@ -29,6 +30,20 @@ TEST(AtomicFile, ReplacesTheWholeFile) {
     ASSERT_TRUE(AtomicFile::write(path, std::string("\0binary\0", 8)));
     EXPECT_EQ(ScratchFolder::read(path), std::string("\0binary\0", 8));
     EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"file.txt"});
+}
+
+TEST(AtomicFile, TheFileHasTheModeAskedForWhateverTheUmask) {
+    ScratchFolder folder;
+    const mode_t before = ::umask(077);
+    const std::string shared = folder.file("shared.json");
+    const std::string own = folder.file("own.json");
+    const bool written = AtomicFile::write(shared, "x", 0644) && AtomicFile::write(own, "x");
+    ::umask(022);
+    const bool rewritten = AtomicFile::write(shared, "y", 0644) && AtomicFile::write(own, "y");
+    ::umask(before);
+    ASSERT_TRUE(written && rewritten);
+    EXPECT_EQ(fs::status(shared).permissions(), fs::perms(0644));
+    EXPECT_EQ(fs::status(own).permissions(), fs::perms(0600));
 }
 
 TEST(AtomicFile, FailureLeavesEverythingAsItWas) {

@@ -44,10 +44,11 @@ protected:
 
     // Runs the program with its own HOME and TMPDIR inside the scratch folder,
     // so anything it wrote outside its own scratch folder would show there.
-    testing::ProgramRun selfTest(const std::string& program, const std::string& environment = "") {
+    testing::ProgramRun selfTest(const std::string& program, const std::string& environment = "",
+                                 const std::string& options = "--selftest") {
         fs::create_directories(home());
         fs::create_directories(temporary());
-        return testing::runProgram(program, "--selftest",
+        return testing::runProgram(program, options,
                                    "env -u XDG_DATA_HOME HOME='" + home() + "' TMPDIR='" + temporary() + "' " +
                                        environment);
     }
@@ -72,6 +73,15 @@ protected:
     testing::PrivateSpeechDispatcher speechd;
     testing::ScratchFolder scratch;
 };
+
+TEST_F(SelfTestMode, ComesBeforeEveryOtherOptionWhereverTheyStand) {
+    const auto run = selfTest(VANTORA_PROGRAM, "",
+                              "--dump-keys --dump-help --check-updates --verify-manifest /dev/null --probe-speech "
+                              "--selftest");
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_EQ(lines(run.output).size(), checkNames.size() + 1) << run.output;
+    EXPECT_TRUE(failures(run.output).empty()) << run.output;
+}
 
 TEST_F(SelfTestMode, PassesOnTheBuildTreeWithOneLinePerCheck) {
     const auto run = selfTest(VANTORA_PROGRAM);

@@ -13,14 +13,18 @@
 #include "update/io/SwapRecord.h"
 #include "wording/SayEntries.h"
 
+#include <QProcess>
 #include <QStringList>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace vantora {
@@ -51,6 +55,31 @@ bool holdsADownload(const std::string& folder) {
         if (entry.path().filename().string().starts_with(AppUpdate::downloadFolderPrefix)) return true;
     }
     return false;
+}
+
+// The program and its resources in folder, which is not named like a bundle.
+bool layOutProgramIn(const std::string& folder, const std::string& scratch) {
+    const std::string bundle = testing::makeBundle(scratch, testing::programOfVersion("2.1.0"), false);
+    std::error_code error;
+    fs::create_directories(fs::path(folder).parent_path(), error);
+    fs::rename(bundle, folder, error);
+    return !bundle.empty() && !error;
+}
+
+// Root can give a program a private view of the folders (a mount namespace
+// of its own), so a test can show it /opt or a read-only folder without
+// touching the machine's.
+bool privateMountsAvailable() {
+    return ::geteuid() == 0 && QProcess::execute("unshare", {"--mount", "true"}) == 0;
+}
+
+// The arguments of unshare that bind source over target, read-only when
+// asked, then run the program.
+QStringList withMount(const std::string& source, const std::string& target, bool readOnly,
+                      const std::string& program) {
+    const QString options = readOnly ? "--bind -o ro" : "--bind";
+    return {"--mount", "sh", "-c", "mount " + options + " \"$0\" \"$1\" && exec \"$2\"",
+            QString::fromStdString(source), QString::fromStdString(target), QString::fromStdString(program)};
 }
 
 std::string offerLine(const std::string& newVersion, const std::string& current) {
@@ -115,10 +144,11 @@ protected:
 
     // Starts the program of the bundle, waits for its main menu and gives
     // its window the keyboard.
-    QProcess& startAndFocus(const std::string& bundle) {
+    QProcess& startAndFocus(const std::string& bundle) { return startAndFocusProgram(bundle + "/vantora"); }
+    QProcess& startAndFocusProgram(const std::string& path, const QStringList& arguments = {}) {
         const std::size_t before = count(mainMenuLine);
-        QProcess& program = user.start(bundle + "/vantora");
-        EXPECT_TRUE(waitFor([&] { return count(mainMenuLine) > before; }, startBound)) << bundle;
+        QProcess& program = user.start(path, arguments);
+        EXPECT_TRUE(waitFor([&] { return count(mainMenuLine) > before; }, startBound)) << path;
         focusMainWindow(program.processId());
         return program;
     }
@@ -307,6 +337,109 @@ TEST_F(UpdateFlowProgramTest, ASecondCheckWhileOneRunsSaysStillChecking) {
     const auto requests = user.server().requests();
     EXPECT_EQ(requests, std::vector<std::string>{"/stall"});
     EXPECT_TRUE(stillRunning(program));
+}
+
+
+// The locations of a program that is not the bundle in an applications
+// folder: a folder shared with other programs, and a checkout built under
+// /opt. Accepting the update says the copy is not installed, nothing is
+// downloaded, and every file beside the program stays, also after another
+// start.
+TEST_F(UpdateFlowProgramTest, AProgramOutsideAVantoraBundleIsNotInstalledAndTheFilesBesideItStay) {
+    struct Location {
+        std::string folder;      // where the program and its resources lie
+        std::string seenAs;      // the program's path as it sees it
+        QStringList through;     // started through unshare when not empty
+    };
+    const std::string optTree = user.root() + "/opt";
+    std::vector<Location> locations = {
+        {user.applications() + "/Tools", user.applications() + "/Tools/vantora", {}},
+    };
+    if (privateMountsAvailable()) {
+        locations.push_back({optTree + "/vantora/build", "/opt/vantora/build/vantora",
+                             withMount(optTree, "/opt", false, "/opt/vantora/build/vantora")});
+    } else {
+        std::cerr << "Not as root, or no private mounts: the build folder under /opt is not tried.\n";
+    }
+    const std::string notInstalled = AppUpdate::Text::notInstalledCopy(spoken, "9.9.9", C::webSiteName());
+    for (const auto& location : locations) {
+        SCOPED_TRACE(location.seenAs);
+        ASSERT_TRUE(layOutProgramIn(location.folder, user.root() + "/layout"));
+        const std::string sentinel = location.folder + "/other-program";
+        const std::string neighbour = fs::path(location.folder).parent_path().string() + "/Other.app/keep";
+        std::ofstream(sentinel) << "another program";
+        fs::create_directories(fs::path(neighbour).parent_path());
+        std::ofstream(neighbour) << "another bundle";
+        const std::string program = readWhole(location.folder + "/vantora");
+        const auto start = [&]() -> QProcess& {
+            return location.through.empty() ? startAndFocusProgram(location.seenAs)
+                                            : startAndFocusProgram("unshare", location.through);
+        };
+
+        QProcess& first = start();
+        const std::size_t toldBefore = count(notInstalled);
+        askForACheck();
+        ASSERT_TRUE(dialogShows(UpdateTexts::hasUpdate(C::appName)));
+        pressDefaultButton(first.processId());
+        ASSERT_TRUE(waitFor([&] { return count(notInstalled) > toldBefore; }, stepBound)) << notInstalled;
+        EXPECT_TRUE(dialogShows(notInstalled));
+        EXPECT_TRUE(stillRunning(first));
+        const auto requests = user.server().requests();
+        EXPECT_EQ(std::count(requests.begin(), requests.end(), pathOf(user.archiveURL("9.9.9"))), 0);
+        EXPECT_FALSE(holdsADownload(user.temporaryFolder()));
+        user.killAll();
+
+        EXPECT_TRUE(stillRunning(start()));
+        user.killAll();
+        EXPECT_EQ(readWhole(sentinel), "another program");
+        EXPECT_EQ(readWhole(neighbour), "another bundle");
+        EXPECT_EQ(readWhole(location.folder + "/vantora"), program);
+        EXPECT_FALSE(fs::exists(location.folder + ".replace"));
+    }
+}
+
+// The bundle in ~/Applications, where this user cannot change the folder
+// (read-only to the program) or others can: the program says why it will not
+// replace itself, and nothing is downloaded.
+TEST_F(UpdateFlowProgramTest, AnInstallFolderThisUserCannotChangeOrOthersCanDownloadsNothing) {
+    const std::string bundle = installedBundle();
+    const std::string program = readWhole(bundle + "/vantora");
+    const std::string applications = user.applications();
+    struct Case {
+        std::string name;
+        mode_t mode;
+        bool readOnlyMount;
+        std::string text;
+    };
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot) {
+        ASSERT_TRUE(privateMountsAvailable()) << "root without private mounts cannot make a folder it may not change";
+    }
+    const Case cases[] = {
+        {"cannot change", asRoot ? mode_t(0755) : mode_t(0555), asRoot, UpdateTexts::forEveryUser("9.9.9")},
+        {"others can change", 0777, false, std::string(UpdateTexts::writableByOthers)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::chmod(applications.c_str(), c.mode);
+        QProcess& running = c.readOnlyMount
+                                ? startAndFocusProgram("unshare", withMount(applications, applications, true,
+                                                                            bundle + "/vantora"))
+                                : startAndFocus(bundle);
+        askForACheck();
+        ASSERT_TRUE(dialogShows(UpdateTexts::hasUpdate(C::appName)));
+        pressDefaultButton(running.processId());
+        ASSERT_TRUE(heard(c.text)) << c.text;
+        EXPECT_TRUE(dialogShows(c.text));
+        EXPECT_TRUE(stillRunning(running));
+        const auto requests = user.server().requests();
+        EXPECT_EQ(std::count(requests.begin(), requests.end(), pathOf(user.archiveURL("9.9.9"))), 0);
+        EXPECT_FALSE(holdsADownload(user.temporaryFolder()));
+        EXPECT_EQ(count(std::string(UpdateTexts::downloading)), 0u);
+        user.killAll();
+        ::chmod(applications.c_str(), 0755);
+        EXPECT_EQ(readWhole(bundle + "/vantora"), program);
+    }
 }
 
 // The install stopped as a power cut would, right after each rename it

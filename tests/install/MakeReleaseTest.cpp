@@ -2,6 +2,7 @@
 #include "base/Identity.h"
 #include "support/ProgramRun.h"
 #include "support/ScratchFolder.h"
+#include "support/TestKeys.h"
 #include "update/Crypto.h"
 #include "update/io/BundleSignature.h"
 #include "update/io/Unpack.h"
@@ -29,16 +30,24 @@ std::set<std::string> filesUnder(const std::string& root) {
 
 class MakeRelease : public ::testing::Test {
 protected:
-    MakeRelease() { std::ofstream(keyFile) << AppUpdate::encodeBase64(seed) << "\n"; }
+    MakeRelease() {
+        std::ofstream(keyFile) << AppUpdate::encodeBase64(seed) << "\n";
+        fs::permissions(keyFile, fs::perms::owner_read | fs::perms::owner_write);
+    }
 
-    testing::ProgramRun makeRelease(const std::string& version) {
-        return testing::runProgram(VANTORA_MAKE_RELEASE, "'" VANTORA_BUILD_DIR "' --version " + version +
-                                                             " --url https://example.invalid/Vantora-" + version +
-                                                             ".zip --key '" + keyFile + "' --out '" + out + "' 2>&1");
+    // Runs make-release with the release tool that trusts the test key, or
+    // with the build's own tool.
+    testing::ProgramRun makeRelease(const std::string& version, bool buildsOwnTool = false) {
+        const std::string tool = buildsOwnTool ? "" : "VANTORA_RELEASE_TOOL='" VANTORA_RELEASE_TOOL_TEST_KEYS "'";
+        return testing::runProgram(VANTORA_MAKE_RELEASE,
+                                   "'" VANTORA_BUILD_DIR "' --version " + version +
+                                       " --url https://example.invalid/Vantora-" + version + ".zip --key '" + keyFile +
+                                       "' --out '" + out + "' 2>&1",
+                                   tool);
     }
 
     testing::ScratchFolder scratch;
-    const std::string seed = std::string(32, '\x2a');
+    const std::string seed = AppUpdate::testing::trustedSeed;
     const std::string keyFile = scratch.file("release.key");
     const std::string out = scratch.file("out");
 };
@@ -73,6 +82,15 @@ TEST_F(MakeRelease, SignsAndPacksExactlyWhatIsInstalled) {
 
     const auto feed = nlohmann::json::parse(testing::ScratchFolder::read(out + "/" + std::string(C::feedFileName)));
     EXPECT_EQ(feed["manifest"]["version"], std::string(C::appVersion));
+}
+
+TEST_F(MakeRelease, RefusesAKeyTheBuildDoesNotTrust) {
+    if (VANTORA_SANITIZED) GTEST_SKIP() << "a release is never made of a sanitizer build";
+    const auto made = makeRelease(std::string(C::appVersion), true);
+    EXPECT_EQ(made.exitStatus, 1);
+    EXPECT_NE(made.output.find("the feed does not verify with the keys this build trusts"), std::string::npos)
+        << made.output;
+    EXPECT_TRUE(!fs::exists(out) || fs::is_empty(out));
 }
 
 TEST_F(MakeRelease, RefusesAVersionOtherThanTheBuilds) {

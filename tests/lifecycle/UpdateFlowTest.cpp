@@ -50,7 +50,7 @@ public:
     Result<void> tried;
     Result<void> replaced;
     Result<void> relaunched;
-    bool installed = true;
+    AppUpdate::Replaceability replaceable = AppUpdate::Replaceability::replaceable;
 
     CheckResult check() override { return record("check"), checkResult; }
     Result<std::string> download(const Info& info) override { return record("download " + info.version), downloaded; }
@@ -67,7 +67,7 @@ public:
     // Runs on the worker as the swap takes place.
     std::function<void()> duringReplace;
     Result<void> relaunch(const std::string& path) override { return record("relaunch " + path), relaunched; }
-    bool isInstalledCopy() override { return installed; }
+    AppUpdate::Replaceability replaceability() override { return replaceable; }
     std::string bundlePath() override { return bundle; }
 
 private:
@@ -97,7 +97,7 @@ public:
         return fake.replace(target, source, version);
     }
     Result<void> relaunch(const std::string& path) override { return fake.relaunch(path); }
-    bool isInstalledCopy() override { return fake.isInstalledCopy(); }
+    AppUpdate::Replaceability replaceability() override { return fake.replaceability(); }
     std::string bundlePath() override { return fake.bundlePath(); }
 };
 
@@ -253,16 +253,40 @@ TEST_F(UpdateFlowTest, ScreenReaderUsersGetTheTextOnTheStatusLineAndTheDialogRea
     EXPECT_EQ(log[2].rfind("ask (reader): ", 0), 0u);
 }
 
-TEST_F(UpdateFlowTest, ACopyOutsideTheApplicationsFoldersDownloadsNothing) {
-    service->installed = false;
-    service->checkResult = offering();
-    flow->check();
-    finishWork();
-    const std::string text =
-        "This copy is not in the Applications folder, so it cannot replace itself. Download version 9.9.9 from " +
-        C::webSiteName() + " instead.";
-    EXPECT_EQ(from("focus list"), (Log{"focus list", "event: " + text, "plain: Update | " + text}));
-    EXPECT_TRUE(workers.empty());
+TEST_F(UpdateFlowTest, ACopyThatMayNotReplaceItselfSaysWhyAndDownloadsNothing) {
+    using AppUpdate::Replaceability;
+    struct Case {
+        Replaceability replaceable;
+        std::string text;
+    };
+    const Case cases[] = {
+        {Replaceability::notInstalled,
+         "This copy is not in the Applications folder, so it cannot replace itself. Download version 9.9.9 from " +
+             C::webSiteName() + " instead."},
+        {Replaceability::packageManaged,
+         "This copy was installed by the system's package manager, so it cannot replace itself. The package manager "
+         "updates it."},
+        {Replaceability::forEveryUser,
+         "This copy is installed for every user, so it cannot replace itself. An administrator can update it to "
+         "version 9.9.9."},
+        {Replaceability::writableByOthers,
+         "This copy is in a folder that other users can change, so it will not replace itself. Let only its owner "
+         "change that folder, then check again."},
+        {Replaceability::rootWithOtherHome,
+         "Vantora is running as root for another user, so it will not replace itself. Check for updates without "
+         "sudo."},
+    };
+    for (const auto& c : cases) {
+        log.clear();
+        service->replaceable = c.replaceable;
+        service->checkResult = offering();
+        flow->check();
+        finishWork();
+        EXPECT_EQ(from("focus list"), (Log{"focus list", "event: " + c.text, "plain: Update | " + c.text}));
+        EXPECT_EQ(from("download"), Log{});
+        EXPECT_TRUE(workers.empty());
+        EXPECT_FALSE(flow->downloading());
+    }
 }
 
 TEST_F(UpdateFlowTest, AnAcceptedUpdateIsDownloadedTriedSwappedInAndStartedAsThisCopyQuits) {

@@ -29,6 +29,8 @@ TEST(UpdateMessage, WordsEachKindOfAnswer) {
         {problem("x"), "Vantora could not check for updates.\n\nx"},
         {offer("  Faster quiz.\nNew sounds.\n\n "), offerText + "\n\nWhat is new:\n\nFaster quiz.\nNew sounds."},
         {offer(" \n\n \t\n"), offerText},
+        {offer("\u00a0\u2028Faster quiz.\u2029\u3000"), offerText + "\n\nWhat is new:\n\nFaster quiz."},
+        {offer("\u00a0\u2028\u2029\u0085 "), offerText},
         {offer(""), offerText},
     };
     for (const Case& each : cases) EXPECT_EQ(updateMessage(each.question), each.text);

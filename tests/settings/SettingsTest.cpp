@@ -7,9 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <thread>
 #include <vector>
@@ -303,28 +308,66 @@ TEST_F(SettingsFile, NoFileGivesDefaultsSilently) {
     }
 }
 
+// Runs checks on a folder as a user whom permissions bind: here, or as root
+// in a child process that gives the folder to nobody and becomes nobody. The
+// folder must lie where nobody can reach it.
+void asUserBoundByPermissions(const std::string& folder, const std::function<void()>& checks) {
+    if (::geteuid() != 0) {
+        checks();
+        return;
+    }
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr) << "there is no user nobody to run the checks as";
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    ASSERT_EQ(::chown(folder.c_str(), uid, gid), 0);
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        ASSERT_EQ(::lchown(entry.path().c_str(), uid, gid), 0) << entry.path();
+    }
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const bool dropped = ::setgroups(0, nullptr) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0;
+        if (dropped) checks();
+        std::fflush(nullptr);
+        ::_exit(!dropped ? 2 : ::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the checks run as nobody failed (wait status " << status << ", 2: could not become nobody)";
+}
+
+// Where a user other than root can reach a scratch folder.
+std::string reachableParent() { return ::geteuid() == 0 ? "/tmp" : ""; }
+
 TEST_F(SettingsFile, FileWithoutReadPermissionIsMovedAside) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads files whatever their permissions";
-    folder.write("settings.json", R"({"text_size": 3})");
-    fs::permissions(path, fs::perms::none);
-    const Settings settings(path);
-    EXPECT_EQ(settings.loadError, damagedMessage);
-    EXPECT_EQ(settings.textSize, 1);
-    fs::permissions(path + ".corrupt-1", fs::perms::owner_read);
-    EXPECT_EQ(ScratchFolder::read(path + ".corrupt-1"), R"({"text_size": 3})");
+    const ScratchFolder reachable(reachableParent());
+    const std::string path = reachable.write("settings.json", R"({"text_size": 3})");
+    asUserBoundByPermissions(reachable.path(), [&] {
+        fs::permissions(path, fs::perms::none);
+        const Settings settings(path);
+        EXPECT_EQ(settings.loadError, damagedMessage);
+        EXPECT_EQ(settings.textSize, 1);
+        fs::permissions(path + ".corrupt-1", fs::perms::owner_read);
+        EXPECT_EQ(ScratchFolder::read(path + ".corrupt-1"), R"({"text_size": 3})");
+    });
 }
 
 TEST_F(SettingsFile, FileInAFolderThatCannotBeChangedIsNeverSavedOver) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root renames in folders whatever their permissions";
-    folder.write("settings.json", R"({"text_size": 3})");
-    fs::permissions(path, fs::perms::none);
-    fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec);
-    Settings settings(path);
-    EXPECT_EQ(settings.loadError, keptMessage);
-    EXPECT_FALSE(settings.save());
-    fs::permissions(folder.path(), fs::perms::owner_all);
-    fs::permissions(path, fs::perms::owner_read);
-    EXPECT_EQ(ScratchFolder::read(path), R"({"text_size": 3})");
+    const ScratchFolder reachable(reachableParent());
+    const std::string path = reachable.write("settings.json", R"({"text_size": 3})");
+    asUserBoundByPermissions(reachable.path(), [&] {
+        fs::permissions(path, fs::perms::none);
+        fs::permissions(reachable.path(), fs::perms::owner_read | fs::perms::owner_exec);
+        Settings settings(path);
+        EXPECT_EQ(settings.loadError, keptMessage);
+        EXPECT_FALSE(settings.save());
+        fs::permissions(reachable.path(), fs::perms::owner_all);
+        fs::permissions(path, fs::perms::owner_read);
+        EXPECT_EQ(ScratchFolder::read(path), R"({"text_size": 3})");
+    });
 }
 
 TEST_F(SettingsFile, FailedSaveKeepsValuesAndALaterSaveClearsTheError) {

@@ -3,6 +3,7 @@
 #include "support/UpdateQuestions.h"
 #include "support/qt/AccessibleApplication.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
@@ -103,6 +104,19 @@ TEST_F(UpdateDialogTest, PlainDialogShowsTheTitleOrUnderAScreenReaderTheBody) {
     EXPECT_EQ(shortMessage(*read), body);
     // The screen reader starts at the button and reads the dialog itself.
     EXPECT_EQ(read->focusWidget(), buttons(*read).front());
+}
+
+TEST_F(UpdateDialogTest, ShortMessageIsReadAsWrittenEvenWhenItLooksLikeMarkup) {
+    Question question = offer("");
+    question.newVersion = "<b>2.2.0</b>";
+    const auto asked = UpdatePanel::makeAsk(question, false, nullptr);
+    const auto plain = UpdatePanel::makePlain("Update", "Version <i>2.2.0</i> is available.", true, nullptr);
+    const auto readAloud = [](QDialog& dialog) {
+        QAccessibleInterface* label = QAccessible::queryAccessibleInterface(dialog.findChild<QLabel*>("message"));
+        return label == nullptr ? std::string("<no label>") : label->text(QAccessible::Name).toStdString();
+    };
+    EXPECT_EQ(readAloud(*asked), updateMessageText(updateMessage(question)));
+    EXPECT_EQ(readAloud(*plain), "Version <i>2.2.0</i> is available.");
 }
 
 TEST_F(UpdateDialogTest, TabAndShiftTabMoveTheFocusAndInsertNothing) {

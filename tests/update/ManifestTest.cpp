@@ -54,6 +54,8 @@ TEST(Info, ReadsMembersWithTheirDefaults) {
     EXPECT_EQ(odd->notes, "");
     EXPECT_EQ(odd->minMacOS, "13.0");
     EXPECT_EQ(Info::from({{"version", "1"}, {"url", "u"}, {"size", true}})->size, 0);
+    EXPECT_EQ(Info::from({{"version", "1"}, {"url", "u"}, {"notes", "\u00a0\u2028Faster lists.\u2029\u3000\n"}})->notes,
+              "Faster lists.");
 
     EXPECT_FALSE(Info::from({{"url", "u"}}));
     EXPECT_FALSE(Info::from({{"version", 9}, {"url", "u"}}));

@@ -1,5 +1,10 @@
 #include "release/Release.h"
 
+#include "release/ClientCheck.h"
+#include "release/ProgramVersion.h"
+#include "text/Utf8.h"
+#include "update/io/InstalledCopy.h"
+
 #include "base/Identity.h"
 #include "base/Paths.h"
 #include "update/io/BundleSignature.h"
@@ -9,10 +14,10 @@
 #include "base/AtomicFile.h"
 #include "base/FileContents.h"
 
-#include <sodium.h>
 #include <zip.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -47,6 +52,104 @@ unsigned permissionsOf(const fs::path& path) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) return 0644;
     return info.st_mode & 0777;
+}
+
+// The name of the first request text that is not UTF-8: the signature
+// covers the text's canonical form, so a broken byte would give a feed that
+// no client accepts.
+std::optional<std::string> firstNotUtf8(const Request& request) {
+    const std::pair<const char*, const std::string*> texts[] = {
+        {"--version", &request.version}, {"--url", &request.url}, {"--notes", &request.notes}};
+    for (const auto& [option, text] : texts) {
+        if (!Utf8::isValid(*text)) return option;
+    }
+    if (request.minOS && !Utf8::isValid(*request.minOS)) return "--min-os";
+    return std::nullopt;
+}
+
+// A private folder inside a folder, removed with everything in it when the
+// object goes; an empty path when it could not be made.
+struct WorkFolder {
+    explicit WorkFolder(const std::string& parent) {
+        std::string pattern = Paths::join(parent, ".vantora-release-XXXXXX");
+        if (::mkdtemp(pattern.data()) != nullptr) path = pattern;
+    }
+    ~WorkFolder() {
+        std::error_code ignored;
+        if (!path.empty()) fs::remove_all(path, ignored);
+    }
+    WorkFolder(const WorkFolder&) = delete;
+    WorkFolder& operator=(const WorkFolder&) = delete;
+    std::string path;
+};
+
+std::optional<std::string> checkProgramVersion(const Request& request, const std::string& workFolder) {
+    const std::string emptyFile = Paths::join(workFolder, "empty");
+    if (!AtomicFile::write(emptyFile, "")) return "could not write " + emptyFile;
+    const auto reported = programVersion(Paths::join(request.bundle, AppUpdate::programName), emptyFile);
+    if (!reported) return std::string("the bundle's program did not say its version");
+    if (*reported != request.version) {
+        return "the bundle's program is version " + *reported + ", not " + request.version;
+    }
+    return std::nullopt;
+}
+
+bool flushFile(const std::string& path) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    const bool flushed = ::fsync(descriptor) == 0;
+    return ::close(descriptor) == 0 && flushed;
+}
+
+// Signs the bundle, packs it into the archive (readable by everyone) and
+// gives the signed feed that announces it.
+std::optional<std::string> packAndAnnounce(const Request& request, const std::string& seed,
+                                           const std::string& archive, std::string& problem) {
+    if (!AppUpdate::BundleSignature::sign(request.bundle, seed)) {
+        problem = "could not sign the bundle " + request.bundle;
+        return std::nullopt;
+    }
+    const auto items = bundleItems(request.bundle);
+    if (!items) {
+        problem = "could not read the bundle " + request.bundle;
+        return std::nullopt;
+    }
+    if (!writeZip(archive, *items) || ::chmod(archive.c_str(), 0644) != 0 || !flushFile(archive)) {
+        problem = "could not write " + archive;
+        return std::nullopt;
+    }
+    const auto digest = AppUpdate::sha256HexOfFile(archive);
+    std::error_code error;
+    const auto size = fs::file_size(archive, error);
+    if (!digest || error) {
+        problem = "could not read back " + archive;
+        return std::nullopt;
+    }
+    nlohmann::json manifest = {
+        {"product", "Vantora"}, {"version", request.version}, {"url", request.url},
+        {"sha256", *digest}, {"size", static_cast<std::int64_t>(size)}, {"notes", request.notes},
+    };
+    if (request.minOS) manifest["min_macos"] = *request.minOS;
+    return signedFeed(manifest, seed);
+}
+
+// Moves the checked archive into outDir and writes the feed beside it, last,
+// since the feed is what announces the archive.
+std::optional<Made> publish(const std::string& archive, const std::string& feed, const std::string& outDir,
+                            std::string& problem) {
+    const Made made{Paths::join(outDir, fs::path(archive).filename().string()),
+                    Paths::join(outDir, std::string(C::feedFileName))};
+    std::error_code error;
+    fs::rename(archive, made.archive, error);
+    if (error) {
+        problem = "could not write " + made.archive + ": " + error.message();
+        return std::nullopt;
+    }
+    if (auto written = AtomicFile::write(made.feed, feed, 0644); !written) {
+        problem = "could not write " + made.feed + ": " + written.error().message();
+        return std::nullopt;
+    }
+    return made;
 }
 
 }  // namespace
@@ -100,60 +203,31 @@ std::string signedFeed(const nlohmann::json& manifest, const std::string& seed) 
     return envelope.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
-std::optional<std::string> readKeyFile(const std::string& path) {
-    auto text = FileContents::read(path, 4096);
-    if (!text) return std::nullopt;
-    while (!text->empty() && (text->back() == '\n' || text->back() == '\r' || text->back() == ' ')) text->pop_back();
-    auto seed = AppUpdate::decodeBase64(*text);
-    if (!seed || seed->size() != crypto_sign_SEEDBYTES) return std::nullopt;
-    return seed;
-}
-
-bool writeNewKeyFile(const std::string& path) {
-    AppUpdate::ensureSodium();
-    std::string seed(crypto_sign_SEEDBYTES, '\0');
-    randombytes_buf(seed.data(), seed.size());
-    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (descriptor < 0) return false;
-    const std::string line = AppUpdate::encodeBase64(seed) + "\n";
-    const bool ok = ::write(descriptor, line.data(), line.size()) == static_cast<ssize_t>(line.size());
-    sodium_memzero(seed.data(), seed.size());
-    return ::close(descriptor) == 0 && ok;
-}
-
-std::optional<Made> makeRelease(const Request& request, const std::string& seed, std::string& problem) {
-    if (!AppUpdate::BundleSignature::sign(request.bundle, seed)) {
-        problem = "could not sign the bundle " + request.bundle;
-        return std::nullopt;
-    }
-    const auto items = bundleItems(request.bundle);
-    if (!items) {
-        problem = "could not read the bundle " + request.bundle;
+std::optional<Made> makeRelease(const Request& request, const std::string& seed, std::string& problem,
+                                const ClientLimits& client) {
+    if (auto notText = firstNotUtf8(request)) {
+        problem = *notText + " is not UTF-8 text";
         return std::nullopt;
     }
     std::error_code error;
     fs::create_directories(request.outDir, error);
-    Made made{Paths::join(request.outDir, AppUpdate::archiveName(request.url)), Paths::join(request.outDir, std::string(C::feedFileName))};
-    if (!writeZip(made.archive, *items)) {
-        problem = "could not write " + made.archive;
+    const WorkFolder work(request.outDir);
+    if (error || work.path.empty()) {
+        problem = "could not make a folder in " + request.outDir;
         return std::nullopt;
     }
-    const auto digest = AppUpdate::sha256HexOfFile(made.archive);
-    if (!digest) {
-        problem = "could not read back " + made.archive;
+    if (auto wrongProgram = checkProgramVersion(request, work.path)) {
+        problem = *wrongProgram;
         return std::nullopt;
     }
-    nlohmann::json manifest = {
-        {"product", "Vantora"}, {"version", request.version}, {"url", request.url},
-        {"sha256", *digest}, {"size", static_cast<std::int64_t>(fs::file_size(made.archive, error))},
-        {"notes", request.notes},
-    };
-    if (request.minOS) manifest["min_macos"] = *request.minOS;
-    if (!AtomicFile::write(made.feed, signedFeed(manifest, seed))) {
-        problem = "could not write " + made.feed;
+    const std::string archive = Paths::join(work.path, AppUpdate::archiveName(request.url));
+    const auto feed = packAndAnnounce(request, seed, archive, problem);
+    if (!feed) return std::nullopt;
+    if (auto failed = checkAsClient(archive, *feed, request, Paths::join(work.path, "staging"), client)) {
+        problem = *failed;
         return std::nullopt;
     }
-    return made;
+    return publish(archive, *feed, request.outDir, problem);
 }
 
 }  // namespace vantora::Release

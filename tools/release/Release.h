@@ -1,7 +1,11 @@
 #pragma once
 
+#include "update/TrustedKeys.h"
+#include "update/io/Fetch.h"
+
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,10 +31,6 @@ std::optional<std::vector<ZipItem>> bundleItems(const std::string& bundle);
 // The envelope {"manifest": manifest, "signature": ...} as text.
 std::string signedFeed(const nlohmann::json& manifest, const std::string& seed);
 
-// A key file holds the 32-byte Ed25519 seed in Base64 on one line.
-std::optional<std::string> readKeyFile(const std::string& path);
-bool writeNewKeyFile(const std::string& path);
-
 struct Request {
     std::string bundle;
     std::string version;
@@ -45,8 +45,21 @@ struct Made {
     std::string feed;
 };
 
-// Signs the bundle's listing, packs it, and writes the archive (named after
-// the address) and the feed (C::feedFileName) into outDir. Nothing on failure.
-std::optional<Made> makeRelease(const Request& request, const std::string& seed, std::string& problem);
+// What a client holds a release to: the keys it trusts and the limits of what
+// it fetches.
+struct ClientLimits {
+    std::vector<std::string> trustedKeys = AppUpdate::trustedKeysB64();
+    std::uint64_t archiveBytes = AppUpdate::maxBytes;
+    std::uint64_t feedBytes = AppUpdate::maxFeedBytes;
+};
+
+// Checks that the request's texts are UTF-8 and that the bundle's program is
+// the version announced, signs the bundle's listing, packs it, and writes the
+// archive (named after the address) and the feed (C::feedFileName). Both are
+// made in a private folder inside outDir, checked there as a client checks a
+// release, and only then moved into outDir, readable by everyone. Nothing is
+// left in outDir on failure, and problem says why.
+std::optional<Made> makeRelease(const Request& request, const std::string& seed, std::string& problem,
+                                const ClientLimits& client = {});
 
 }  // namespace vantora::Release

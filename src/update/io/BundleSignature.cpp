@@ -86,7 +86,8 @@ bool sign(const std::string& bundle, const std::string& seed) {
     std::error_code error;
     fs::create_directories(Paths::join(bundle, folder), error);
     if (error) return false;
-    return AtomicFile::write(Paths::join(bundle, file), canonical(document) + "\n").has_value();
+    // Every user of the installed copy reads the listing to check it.
+    return AtomicFile::write(Paths::join(bundle, file), canonical(document) + "\n", 0644).has_value();
 }
 
 }  // namespace vantora::AppUpdate::BundleSignature

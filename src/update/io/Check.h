@@ -3,7 +3,6 @@
 #include "base/Identity.h"
 #include "base/Words.h"
 #include "update/io/Fetch.h"
-#include "update/io/InstalledCopy.h"
 #include "update/Manifest.h"
 
 #include <optional>
@@ -33,6 +32,6 @@ CheckResult check(const Words& words, std::string_view currentVersion = C::appVe
 // A forced check gives whatever it found; an automatic one only a newer
 // version, and nothing when it was not due, found none or failed.
 std::optional<CheckResult> autoCheck(const Words& words, const std::string& dir, bool force, int intervalHours,
-                          bool installed = isInstalledCopy(), const Feed& feed = {});
+                          bool installed, const Feed& feed = {});
 
 }  // namespace vantora::AppUpdate

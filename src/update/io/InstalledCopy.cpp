@@ -6,10 +6,25 @@
 #include <unistd.h>
 
 namespace vantora::AppUpdate {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string realPath(const std::string& path) {
+    std::error_code error;
+    const auto resolved = fs::canonical(path, error);
+    return error ? std::string() : resolved.string();
+}
+
+std::string programIn(const std::string& applications) {
+    return applications + "/" + bundleName + "/" + programName;
+}
+
+}  // namespace
 
 std::string bundlePath() {
     std::error_code error;
-    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+    const auto program = fs::read_symlink("/proc/self/exe", error);
     if (error) return {};
     return program.parent_path().string();
 }
@@ -20,12 +35,23 @@ std::string homeFolder() {
     return {};
 }
 
-bool isInstalledCopy(const std::string& bundle, const std::string& home) {
-    const auto startsWith = [&](const std::string& prefix) { return bundle.rfind(prefix, 0) == 0; };
-    if (startsWith(systemApplications)) return true;
-    return !home.empty() && startsWith(home + userApplications);
+bool isInstalledProgram(const std::string& realProgram, const std::string& realUserApplications) {
+    if (realProgram == programIn(systemApplications)) return true;
+    return !realUserApplications.empty() && realProgram == programIn(realUserApplications);
 }
 
-bool isInstalledCopy() { return isInstalledCopy(bundlePath(), homeFolder()); }
+RunningCopy RunningCopy::at(const std::string& programPath, const std::string& home) {
+    RunningCopy copy;
+    copy.program = realPath(programPath);
+    if (copy.program.empty()) return copy;
+    copy.bundle = fs::path(copy.program).parent_path().string();
+    const std::string applications = home.empty() ? std::string() : realPath(home + userApplications);
+    copy.installed = isInstalledProgram(copy.program, applications);
+    return copy;
+}
+
+// The kernel's link resolves to the program's file as it is now, so a
+// program started through a symbolic link is found where it really lies.
+RunningCopy RunningCopy::ofThisProcess(const std::string& home) { return at("/proc/self/exe", home); }
 
 }  // namespace vantora::AppUpdate

@@ -79,6 +79,7 @@ UpdateUser::UpdateUser(Needs needs) {
     // The function-key notice was given in an earlier run.
     std::ofstream(supportFolder() + "/settings.json") << R"({"fn_notice_given": true})";
     std::ofstream(releaseKeyFile()) << AppUpdate::encodeBase64(AppUpdate::testing::trustedSeed) << "\n";
+    fs::permissions(releaseKeyFile(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
 UpdateUser::~UpdateUser() { killAll(); }
@@ -126,6 +127,8 @@ QProcessEnvironment UpdateUser::environment() const {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("HOME", QString::fromStdString(home()));
     environment.remove("XDG_DATA_HOME");
+    // A test run through sudo is still this user's own, not root's for another.
+    environment.remove("SUDO_USER");
     environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(root() + "/run"));
     environment.insert("TMPDIR", QString::fromStdString(temporaryFolder()));
     environment.insert("ALSOFT_DRIVERS", "null");

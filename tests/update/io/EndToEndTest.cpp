@@ -42,11 +42,13 @@ class UpdateEndToEnd : public ::testing::Test {
     std::string archiveURL() const { return server->url("/Vantora-9.9.9.zip"); }
     std::string archivePath() const { return server->folder() + "/Vantora-9.9.9.zip"; }
 
-    // Runs the release tool on a fresh bundle, signing with the key file made from seed.
-    void releaseWithTool(const std::string& version, const std::string& seed) {
+    // Runs the release tool on a fresh bundle of that version, signing with the trusted key.
+    void releaseWithTool(const std::string& version) {
         const std::string keyFile = scratch.path() + "/publisher.key";
-        writeFile(keyFile, encodeBase64(seed) + "\n");
+        writeFile(keyFile, encodeBase64(trustedSeed) + "\n");
+        fs::permissions(keyFile, fs::perms::owner_read | fs::perms::owner_write);
         const std::string bundle = makeBundle(scratch.path() + "/build-" + std::to_string(++builds), "new");
+        writeFile(bundle + "/vantora", "#!/bin/sh\necho '  a client on " + version + " is not : true  (x)'\n");
         const std::string command = std::string(VANTORA_RELEASE_TOOL) + " pack --bundle '" + bundle + "' --version " +
                                     version + " --url " + archiveURL() + " --key '" + keyFile + "' --out '" +
                                     server->folder() + "' --notes 'Faster lists.' >/dev/null";
@@ -96,7 +98,7 @@ class UpdateEndToEnd : public ::testing::Test {
 };
 
 TEST_F(UpdateEndToEnd, InstallsARelease999MadeByTheReleaseTool) {
-    releaseWithTool("9.9.9", trustedSeed);
+    releaseWithTool("9.9.9");
     const std::string target = makeBundle(scratch.path() + "/Applications", "old");
     const Outcome outcome = install(target);
     EXPECT_EQ(outcome.stage, "done") << outcome.message;
@@ -117,7 +119,7 @@ TEST_F(UpdateEndToEnd, RefusesAHostileReleaseAndChangesNothing) {
     const Case cases[] = {
         {"tampered archive",
          [&] {
-             releaseWithTool("9.9.9", trustedSeed);
+             releaseWithTool("9.9.9");
              std::string bytes = readFile(archivePath());
              bytes[bytes.size() / 2] ^= 0x01;
              writeFile(archivePath(), bytes);
@@ -138,8 +140,14 @@ TEST_F(UpdateEndToEnd, RefusesAHostileReleaseAndChangesNothing) {
              releaseItems(items);
          },
          "unpack", badSignature},
-        {"untrusted manifest key", [&] { releaseWithTool("9.9.9", strangerSeed); }, "check", std::string(Text::wrongKey)},
-        {"older version", [&] { releaseWithTool("1.0.0", trustedSeed); }, "check", std::string(Text::newest)},
+        {"untrusted manifest key",
+         [&] {
+             releaseWithTool("9.9.9");
+             const std::string feed = server->folder() + "/" + std::string(C::feedFileName);
+             writeFile(feed, Release::signedFeed(nlohmann::json::parse(readFile(feed))["manifest"], strangerSeed));
+         },
+         "check", std::string(Text::wrongKey)},
+        {"older version", [&] { releaseWithTool("1.0.0"); }, "check", std::string(Text::newest)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -2,7 +2,6 @@
 
 #include "LocalHttpsServer.h"
 #include "update/io/Check.h"
-#include "update/io/InstalledCopy.h"
 
 #include <gtest/gtest.h>
 
@@ -77,23 +76,6 @@ TEST_F(LastCheckTest, AutoCheckRunsForInstalledCopiesOrWhenForced) {
     const auto forced = autoCheck(mac, dir, true, 24, false, nowhere);
     ASSERT_TRUE(forced);
     EXPECT_EQ(sentenceOf(*forced), "The update server could not be reached. Check the internet connection and try again.");
-}
-
-TEST(InstalledCopy, OnlyCopiesInOptOrTheUsersApplicationsFolderReplaceThemselves) {
-    struct Case { const char* bundle; bool installed; };
-    const Case cases[] = {
-        {"/opt/Vantora.app", true},
-        {"/home/ann/Applications/Vantora.app", true},
-        {"/Applications/Vantora.app", false},
-        {"/optional/Vantora.app", false},
-        {"/usr/local/opt/Vantora.app", false},
-        {"/home/ann/Downloads/Vantora.app", false},
-        {"/home/ann/ApplicationsX/Vantora.app", false},
-        {"/home/bob/Applications/Vantora.app", false},
-        {"/work/build", false},
-    };
-    for (const auto& c : cases) EXPECT_EQ(isInstalledCopy(c.bundle, "/home/ann"), c.installed) << c.bundle;
-    EXPECT_FALSE(isInstalledCopy("/home/ann/Applications/Vantora.app", ""));
 }
 
 }  // namespace
