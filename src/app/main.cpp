@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
     if (hasOption(arguments, "--check-updates")) return vantora::UpdateModes::checkUpdates(words);
     if (const auto manifest = vantora::UpdateModes::manifestPath(arguments)) return vantora::UpdateModes::verifyManifest(*manifest);
     if (hasOption(arguments, "--probe-speech")) return vantora::ProbeSpeechMode::probeSpeech(argc, argv);
+    if (hasOption(arguments, "--trial-run")) return vantora::UpdateModes::trialRun();
     if (hasOption(arguments, "--help")) return vantora::CommandLineHelp::printUsage(std::cout);
     if (hasOption(arguments, "--version")) return vantora::CommandLineHelp::printVersion(std::cout);
     return vantora::WindowLaunch::run(argc, argv);

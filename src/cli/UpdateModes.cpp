@@ -2,6 +2,7 @@
 
 #include "base/Identity.h"
 #include "update/io/Check.h"
+#include "update/io/Replace.h"
 #include "base/AtomicFile.h"
 #include "base/FileContents.h"
 #include "cli/ModeReports.h"
@@ -36,6 +37,12 @@ int verifyManifest(const std::string& path) {
     const auto bytes = FileContents::read(path, AppUpdate::maxFeedBytes);
     if (!bytes) return print(AppUpdate::unreadableManifestReport(path));
     return print(AppUpdate::verifyManifestReport(*bytes, C::appVersion));
+}
+
+int trialRun() {
+    std::printf("%s\n", AppUpdate::trialRunLine(C::appVersion).c_str());
+    std::fflush(stdout);
+    return 0;
 }
 
 }  // namespace vantora::UpdateModes

@@ -19,4 +19,8 @@ std::optional<std::string> manifestPath(const std::vector<std::string>& argument
 // --verify-manifest PATH: the verdict on a manifest file.
 int verifyManifest(const std::string& path);
 
+// --trial-run: what the update installer runs to try a new copy; prints the
+// trial line with this program's version and needs no display.
+int trialRun();
+
 }  // namespace vantora::UpdateModes

@@ -26,12 +26,31 @@ void UpdateFlow::Mailbox::close() {
     scheduler = nullptr;
 }
 
+bool UpdateFlow::SwapGate::enter() {
+    const std::lock_guard hold(lock);
+    if (closing) return false;
+    swapping = true;
+    return true;
+}
+
+void UpdateFlow::SwapGate::leave() {
+    const std::lock_guard hold(lock);
+    swapping = false;
+}
+
+bool UpdateFlow::SwapGate::closeAndCheck() {
+    const std::lock_guard hold(lock);
+    closing = true;
+    return swapping;
+}
+
 UpdateFlow::UpdateFlow(Scheduler& scheduler, std::shared_ptr<UpdateService> service, const Words& words, Hooks hooks)
     : scheduler(scheduler),
       service(std::move(service)),
       words(words),
       hooks(std::move(hooks)),
-      mailbox(std::make_shared<Mailbox>(scheduler)) {}
+      mailbox(std::make_shared<Mailbox>(scheduler)),
+      gate(std::make_shared<SwapGate>()) {}
 
 UpdateFlow::~UpdateFlow() {
     mailbox->close();
@@ -141,20 +160,26 @@ void UpdateFlow::downloaded(const AppUpdate::Result<std::string>& archive, const
         return;
     }
     const std::string bundle = service->bundlePath();
-    auto work = [service = service, archive = *archive, version = info.version,
+    auto work = [service = service, gate = gate, archive = *archive, version = info.version,
                  bundle]() -> AppUpdate::Result<void> {
-        const auto unpacked = service->unpack(archive, version);
+        const auto unpacked = service->unpack(archive, version, bundle);
         if (!unpacked) return reworded(unpacked.error(), UpdateTexts::unpackFailed(unpacked.error().sentence));
-        const auto tried = service->trialRun(*unpacked);
+        const auto tried = service->trialRun(*unpacked, version);
         if (!tried) return reworded(tried.error(), UpdateTexts::notStarted(C::appName) + tried.error().sentence);
-        return service->replace(bundle, *unpacked);
+        if (!gate->enter()) return std::unexpected(AppUpdate::Problem{AppUpdate::Problem::Kind::notMovedAside, ""});
+        auto swapped = service->replace(bundle, *unpacked, version);
+        gate->leave();
+        return swapped;
     };
     offMainThread(std::move(work),
                   [this, bundle](const AppUpdate::Result<void>& swapped) { installed(swapped, bundle); });
 }
 
 // Until the new copy has been started the install still counts as running.
+// A quit asked for meanwhile ends the program either way: a swap that had
+// started is finished, one that had not never starts.
 void UpdateFlow::installed(const AppUpdate::Result<void>& swapped, const std::string& bundle) {
+    if (quitting) return;
     if (!swapped) {
         fetching = false;
         fail(swapped.error().sentence);
@@ -174,6 +199,11 @@ void UpdateFlow::relaunchAndQuit(const std::string& bundle) {
         return;
     }
     hooks.quitQuietly();
+}
+
+bool UpdateFlow::swapHoldsQuit() {
+    quitting = true;
+    return gate->closeAndCheck();
 }
 
 void UpdateFlow::fail(const std::string& text) {

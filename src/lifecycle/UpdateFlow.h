@@ -56,8 +56,26 @@ public:
 
     bool checking() const { return busy; }
     bool downloading() const { return fetching; }
+    // Asks that no swap start from now on, as the program is quitting; true
+    // while one that started is still under way, so the quit must wait.
+    bool swapHoldsQuit();
 
 private:
+    // Lets the worker swap only while the program is not quitting, and lets
+    // the quit know when a swap is under way. Shared with the worker.
+    class SwapGate {
+    public:
+        // False once the program is quitting: the swap must not start.
+        bool enter();
+        void leave();
+        bool closeAndCheck();
+
+    private:
+        std::mutex lock;
+        bool closing = false;
+        bool swapping = false;
+    };
+
     // Hands worker results to the main thread until the flow closes it.
     class Mailbox {
     public:
@@ -91,8 +109,10 @@ private:
     const Words& words;
     Hooks hooks;
     std::shared_ptr<Mailbox> mailbox;
+    std::shared_ptr<SwapGate> gate;
     bool busy = false;
     bool fetching = false;
+    bool quitting = false;
     // Whether the dialogs leave the reading to the screen reader; taken
     // from the speaker as each check starts.
     bool voiceOver = false;

@@ -20,11 +20,14 @@ public:
     virtual AppUpdate::CheckResult check() = 0;
     // The archive's path on disk.
     virtual AppUpdate::Result<std::string> download(const AppUpdate::Info& info) = 0;
-    // The unpacked and verified bundle's path.
-    virtual AppUpdate::Result<std::string> unpack(const std::string& zipPath, const std::string& version) = 0;
-    // Whether the new bundle's program can be started.
-    virtual AppUpdate::Result<void> trialRun(const std::string& bundle) = 0;
-    virtual AppUpdate::Result<void> replace(const std::string& target, const std::string& source) = 0;
+    // The unpacked and verified bundle's path, staged beside the target;
+    // the archive is gone afterwards.
+    virtual AppUpdate::Result<std::string> unpack(const std::string& zipPath, const std::string& version,
+                                                  const std::string& target) = 0;
+    // Whether the new bundle's program can be started and is that version.
+    virtual AppUpdate::Result<void> trialRun(const std::string& bundle, const std::string& version) = 0;
+    virtual AppUpdate::Result<void> replace(const std::string& target, const std::string& source,
+                                            const std::string& version) = 0;
 
     // Main thread: these return at once.
     virtual AppUpdate::Result<void> relaunch(const std::string& bundle) = 0;

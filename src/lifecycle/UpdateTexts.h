@@ -40,6 +40,11 @@ inline std::string installing(std::string_view product) {
 inline std::string notStarted(std::string_view product) {
     return "The new version could not be started, so " + std::string(product) + " stays open. ";
 }
+// Said at the start of the old copy after a new one failed and was undone.
+inline std::string updateUndone(std::string_view newVersion, std::string_view product, std::string_view oldVersion) {
+    return "The update to version " + std::string(newVersion) + " did not start, so " + std::string(product) +
+           " went back to version " + std::string(oldVersion) + ".";
+}
 
 // Said instead of downloading when this copy may not replace itself.
 inline constexpr std::string_view packageManaged =

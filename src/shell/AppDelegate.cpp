@@ -1,10 +1,12 @@
 #include "shell/AppDelegate.h"
 
+#include "base/Identity.h"
 #include "base/Paths.h"
 #include "lifecycle/LaunchNotices.h"
 #include "lifecycle/QuitFlow.h"
 #include "lifecycle/ScreenReaderChanges.h"
 #include "lifecycle/UpdateFlow.h"
+#include "lifecycle/UpdateTexts.h"
 #include "nav/Navigator.h"
 #include "settings/Settings.h"
 #include "shell/AppMenus.h"
@@ -26,6 +28,7 @@
 #include "speech/spd/SpeechDispatcherSynthesizer.h"
 #include "update/io/Download.h"
 #include "update/io/Replace.h"
+#include "update/io/SwapJournal.h"
 #include "window/MainWindow.h"
 #include "wording/SayNumbers.h"
 
@@ -48,6 +51,11 @@ constexpr double quietAfterLaunch = 2.0;
 // How long the launch waits to learn whether a screen reader runs, in
 // milliseconds.
 constexpr int screenReaderLookLimit = 400;
+// How long a new copy runs with its window shown before the update counts
+// as done and the old copy may go, in seconds.
+constexpr double confirmUpdateAfter = 5.0;
+// How often a quit that waits for a swap looks again, in seconds.
+constexpr double swapWaitStep = 0.05;
 
 }  // namespace
 
@@ -69,9 +77,11 @@ std::optional<int> AppDelegate::launch() {
     hasSupportFolder = Paths::ensureDataDir();
     if (hasSupportFolder) {
         crashedLastTime = CrashLog::begin(words);
-        AppUpdate::cleanLeftovers(Paths::updateStaging(), AppUpdate::bundlePath());
+        if (finishSwapAtStart()) {
+            willTerminate();
+            return 0;
+        }
     }
-    AppUpdate::removeDownloadLeftovers(AppUpdate::systemTempFolder());
     settings = std::make_unique<Settings>(Paths::settingsFile());
     if (!loadData()) {
         willTerminate();
@@ -91,7 +101,46 @@ std::optional<int> AppDelegate::launch() {
     observe();
     loadSoundsInBackground();
     afterLaunchMessages();
+    afterWindowShown();
     return std::nullopt;
+}
+
+// An update swap that a power cut, a kill or a failed new copy left
+// unfinished is settled before anything else; true when this start put the
+// old copy back and has started it instead.
+bool AppDelegate::finishSwapAtStart() {
+    afterSwap = AppUpdate::recoverAtStart(AppUpdate::swapRecordFile(), runningCopy.bundle);
+    if (afterSwap.kind != AppUpdate::AtStart::Kind::restartOld) return false;
+    AppUpdate::relaunch(runningCopy.bundle);
+    return true;
+}
+
+// A new copy that fails before it has run normally puts the old one back
+// and starts it, which then tells the user.
+bool AppDelegate::undoFailedUpdate() {
+    if (afterSwap.kind != AppUpdate::AtStart::Kind::trying) return false;
+    if (!AppUpdate::undoSwap(AppUpdate::swapRecordFile(), runningCopy.bundle)) return false;
+    AppUpdate::relaunch(runningCopy.bundle);
+    return true;
+}
+
+// Once the window is up: the new copy confirms after a few seconds of
+// running, and what earlier updates left is removed.
+void AppDelegate::afterWindowShown() {
+    if (afterSwap.kind == AppUpdate::AtStart::Kind::trying) {
+        scheduler.after(confirmUpdateAfter, lifetime.guard([this] { confirmUpdate(); }));
+    }
+    scheduler.post(lifetime.guard([this] {
+        if (hasSupportFolder) AppUpdate::sweepAfterSwap(AppUpdate::swapRecordFile());
+        AppUpdate::removeDownloadLeftovers(AppUpdate::systemTempFolder());
+    }));
+}
+
+void AppDelegate::confirmUpdate() {
+    if (afterSwap.kind != AppUpdate::AtStart::Kind::trying) return;
+    afterSwap.kind = AppUpdate::AtStart::Kind::none;
+    AppUpdate::confirmSwap(AppUpdate::swapRecordFile(), runningCopy.bundle);
+    AppUpdate::sweepAfterSwap(AppUpdate::swapRecordFile());
 }
 
 bool AppDelegate::handedOverToRunningCopy() {
@@ -111,6 +160,7 @@ bool AppDelegate::loadData() {
         data.emplace(std::move(*loaded));
         return true;
     }
+    if (undoFailedUpdate()) return false;
     QMessageBox alert(QMessageBox::Critical, qs(std::string(C::appName)), qs(ShellTexts::couldNotStart()),
                       QMessageBox::Ok);
     alert.setInformativeText(qs(loaded.error().description));
@@ -177,8 +227,7 @@ void AppDelegate::makeUpdateFlow() {
         scheduler,
         std::make_shared<SystemUpdateService>(
             words,
-            SystemUpdateService::Folders{Paths::dataDir(), AppUpdate::systemTempFolder(), Paths::updateStaging()},
-            runningCopy, home),
+            SystemUpdateService::Folders{Paths::dataDir(), AppUpdate::systemTempFolder()}, runningCopy, home),
         words,
         UpdateFlow::Hooks{
             .hasWindow = [this] { return main != nullptr; },
@@ -249,6 +298,9 @@ void AppDelegate::afterLaunchMessages() {
     if (settings->loadError) notices->add(*settings->loadError + std::string(ShellTexts::settingsBackToStart));
     if (crashedLastTime) notices->add(CrashLog::notice(words));
     if (!hasSupportFolder) notices->add(ShellTexts::settingsNotKept(homeFolderFound));
+    if (afterSwap.kind == AppUpdate::AtStart::Kind::undone) {
+        notices->add(UpdateTexts::updateUndone(afterSwap.newVersion, C::appName, afterSwap.oldVersion));
+    }
     if (!settings->fnNoticeGiven) {
         notices->add(words.functionKeyLaunchNotice());
         settings->fnNoticeGiven = true;
@@ -280,7 +332,14 @@ void AppDelegate::speakEvent(const std::string& text, bool interrupt) {
     main->speak(Line{.text = text, .channel = Line::Channel::event, .interrupt = interrupt});
 }
 
-void AppDelegate::requestQuit() { quitFlow->request(); }
+// A swap under way is never cut: the quit, however asked for, waits for it.
+void AppDelegate::requestQuit() {
+    if (updateFlow && updateFlow->swapHoldsQuit()) {
+        scheduler.after(swapWaitStep, lifetime.guard([this] { requestQuit(); }));
+        return;
+    }
+    quitFlow->request();
+}
 
 // The session is ending: no goodbye. Before the window there is no quit to
 // go through (an alert may be up): the event loop just ends.
@@ -293,7 +352,9 @@ void AppDelegate::quitOnSignal() {
     requestQuit();
 }
 
+// A new copy that is quit normally with its window shown has run normally.
 void AppDelegate::willTerminate() {
+    if (main) confirmUpdate();
     if (settings) settings->flush();
     if (hasSupportFolder) CrashLog::end();
 }

@@ -6,9 +6,11 @@
 #include "data/StateData.h"
 #include "sound/ffmpeg/FfmpegDecoder.h"
 #include "update/io/InstalledCopy.h"
+#include "update/io/SwapJournal.h"
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <thread>
 
 class QWidget;
@@ -59,6 +61,10 @@ public:
 private:
     bool handedOverToRunningCopy();
     void quitOnSignal();
+    bool finishSwapAtStart();
+    bool undoFailedUpdate();
+    void afterWindowShown();
+    void confirmUpdate();
     bool loadData();
     void makeSpeaker();
     void makeSounds();
@@ -86,6 +92,8 @@ private:
     bool homeFolderFound = false;
     bool hasSupportFolder = false;
     std::unique_ptr<QuitSignals> quitSignals;
+    // What the record of an update swap told this start.
+    AppUpdate::AtStart afterSwap;
     std::unique_ptr<OneCopy> oneCopy;
     std::unique_ptr<Settings> settings;
     std::optional<StateData> data;

@@ -1,11 +1,15 @@
 #include "shell/SystemUpdateService.h"
 
 #include "shell/ShellTexts.h"
+#include "base/Identity.h"
+#include "base/Paths.h"
+
 #include "update/io/Check.h"
 #include "update/io/Download.h"
 #include "update/io/LastCheck.h"
 #include "update/io/Replace.h"
 #include "update/io/ReplaceRights.h"
+#include "update/io/SwapJournal.h"
 #include "update/io/Unpack.h"
 
 namespace vantora {
@@ -26,17 +30,31 @@ AppUpdate::Result<std::string> SystemUpdateService::download(const AppUpdate::In
     return std::move(archive->path);
 }
 
-AppUpdate::Result<std::string> SystemUpdateService::unpack(const std::string& zipPath, const std::string& version) {
-    return AppUpdate::unpack(zipPath, version, folders.staging);
+AppUpdate::Result<std::string> SystemUpdateService::unpack(const std::string& zipPath, const std::string& version,
+                                                           const std::string& target) {
+    const std::string record = Paths::join(folders.support, AppUpdate::swapRecordFileName);
+    const auto staging = AppUpdate::beginStaging(record, target);
+    auto unpacked = staging ? AppUpdate::unpack(zipPath, version, staging->path)
+                            : AppUpdate::Result<std::string>(std::unexpected(staging.error()));
+    AppUpdate::removeDownload(zipPath);
+    if (!unpacked) AppUpdate::sweepAfterSwap(record);
+    return unpacked;
 }
 
-AppUpdate::Result<void> SystemUpdateService::trialRun(const std::string& bundle) {
-    return AppUpdate::trialRun(bundle);
+AppUpdate::Result<void> SystemUpdateService::trialRun(const std::string& bundle, const std::string& version) {
+    auto tried = AppUpdate::trialRun(bundle, version);
+    if (!tried) AppUpdate::sweepAfterSwap(Paths::join(folders.support, AppUpdate::swapRecordFileName));
+    return tried;
 }
 
-AppUpdate::Result<void> SystemUpdateService::replace(const std::string& target, const std::string& source) {
-    auto replaced = AppUpdate::replace(target, source);
-    if (!replaced) return std::unexpected(std::move(replaced.error()));
+AppUpdate::Result<void> SystemUpdateService::replace(const std::string& target, const std::string& source,
+                                                     const std::string& version) {
+    const std::string record = Paths::join(folders.support, AppUpdate::swapRecordFileName);
+    auto replaced = AppUpdate::swapRecorded(record, target, source, std::string(C::appVersion), version);
+    if (!replaced) {
+        AppUpdate::sweepAfterSwap(record);
+        return std::unexpected(std::move(replaced.error()));
+    }
     return {};
 }
 

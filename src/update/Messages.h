@@ -55,6 +55,11 @@ inline std::string programNotRun(std::string_view reason) {
 }
 inline constexpr std::string_view programNoAnswer = "The new copy's program did not answer in time.";
 inline constexpr std::string_view programFailed = "The new copy's program stopped with an error when tried.";
+inline constexpr std::string_view programNoTrial = "The new copy's program did not say which version it is.";
+inline std::string programOtherVersion(std::string_view reported, std::string_view expected) {
+    return "The new copy's program says it is version " + std::string(reported) + ", not " + std::string(expected) +
+           ".";
+}
 
 // Said instead of downloading when this copy may not replace itself.
 inline std::string notInstalledCopy(const Words& words, std::string_view version, std::string_view siteName) {

@@ -5,6 +5,7 @@
 #include "support/TestKeys.h"
 #include "update/Messages.h"
 #include "update/io/Check.h"
+#include "update/io/Replace.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -146,6 +149,40 @@ TEST(UpdateTestPrograms, EndCleanlyAfterAServerTheyCannotUse) {
         EXPECT_EQ(ended.errors.find("Sanitizer"), std::string::npos) << ended.errors;
     }
     EXPECT_TRUE(testing::processesUnder(user.root()).empty());
+}
+
+// The trial run of a staged copy asks the program itself which version it
+// is: a program that is not the version the feed announced is refused.
+TEST(UpdateTestPrograms, PassTheTrialRunOnlyAsTheVersionTheyAre) {
+    testing::UpdateUser user(testing::UpdateUser::Needs::commandLine);
+    const auto ended = user.runToEnd(testing::programOfVersion("9.9.9"), {"--trial-run"});
+    ASSERT_TRUE(ended.finished);
+    EXPECT_EQ(ended.exitCode, 0);
+    EXPECT_EQ(ended.output, AppUpdate::trialRunLine("9.9.9") + "\n");
+    struct Case {
+        std::string built;
+        std::string announced;
+        std::optional<std::string> problem;
+    };
+    const Case cases[] = {
+        {"9.9.9", "9.9.9", std::nullopt},
+        {"2.1.0", "9.9.9", AppUpdate::Text::programOtherVersion("2.1.0", "9.9.9")},
+        {"9.9.9", "9.9.10", AppUpdate::Text::programOtherVersion("9.9.9", "9.9.10")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.built + " announced as " + c.announced);
+        const std::string bundle =
+            testing::makeBundle(user.root() + "/" + c.built + "-as-" + c.announced, testing::programOfVersion(c.built),
+                                false);
+        ASSERT_FALSE(bundle.empty());
+        const auto tried = AppUpdate::trialRun(bundle, c.announced, std::chrono::seconds(60));
+        if (c.problem) {
+            ASSERT_FALSE(tried);
+            EXPECT_EQ(tried.error().sentence, *c.problem);
+        } else {
+            EXPECT_TRUE(tried) << tried.error().sentence;
+        }
+    }
 }
 
 }  // namespace

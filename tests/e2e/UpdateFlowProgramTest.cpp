@@ -10,6 +10,7 @@
 #include "update/Messages.h"
 #include "update/io/BundleSignature.h"
 #include "update/io/Download.h"
+#include "update/io/SwapRecord.h"
 #include "wording/SayEntries.h"
 
 #include <QProcess>
@@ -191,6 +192,31 @@ protected:
         keys({"Return"});
     }
 
+    // From the check to the Update button pressed in the offer.
+    void acceptTheOffer(QProcess& program) {
+        askForACheck();
+        ASSERT_TRUE(heard(offerLine("9.9.9", "2.1.0")));
+        ASSERT_TRUE(dialogShows(UpdateTexts::hasUpdate(C::appName)));
+        pressDefaultButton(program.processId());
+    }
+
+    // What the Applications folder holds, by name.
+    std::vector<std::string> applicationsHolds() {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(user.applications())) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // Once the update has settled, only the bundle is left, and no record.
+    bool settled() {
+        return waitFor([&] {
+            return applicationsHolds() == std::vector<std::string>{"Vantora.app"} &&
+                   !fs::exists(user.supportFolder() + "/" + AppUpdate::swapRecordFileName);
+        }, stepBound);
+    }
+
     // The path the local server logs for one of its addresses.
     std::string pathOf(const std::string& url) { return url.substr(user.server().url("").size()); }
     bool stillRunning(QProcess& program) { return !program.waitForFinished(2000); }
@@ -211,6 +237,8 @@ TEST_F(UpdateFlowProgramTest, AnInstalledCopyHearsTheOfferAndUpdateReplacesItAnd
     const std::string installing = UpdateTexts::installing(C::appName);
     ASSERT_TRUE(heard(std::string(UpdateTexts::downloading)));
     ASSERT_TRUE(heard(installing, installBound));
+    // The archive went once it was unpacked.
+    EXPECT_FALSE(holdsADownload(user.temporaryFolder()));
     ASSERT_TRUE(old.waitForFinished(stepBound));
     EXPECT_EQ(old.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(old.exitCode(), 0);
@@ -228,6 +256,10 @@ TEST_F(UpdateFlowProgramTest, AnInstalledCopyHearsTheOfferAndUpdateReplacesItAnd
         return running.size() == 1;
     }, stepBound));
     EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(running.front()) + "/exe").string(), installedProgram);
+    const std::string environment = readWhole("/proc/" + std::to_string(running.front()) + "/environ");
+    EXPECT_NE(environment.find(std::string(C::relaunchedVariable) + "=1"), std::string::npos);
+    // Having run normally, the new copy lets the old one go.
+    EXPECT_TRUE(settled());
 
     // It says it is 9.9.9, and a check finds it up to date.
     focusMainWindow(running.front());
@@ -408,6 +440,83 @@ TEST_F(UpdateFlowProgramTest, AnInstallFolderThisUserCannotChangeOrOthersCanDown
         ::chmod(applications.c_str(), 0755);
         EXPECT_EQ(readWhole(bundle + "/vantora"), program);
     }
+}
+
+// The install stopped as a power cut would, right after each rename it
+// makes (the staging record, the swap record, the swap itself): a start of
+// the installed path then finds a working copy, and what the install left is
+// cleared.
+TEST_F(UpdateFlowProgramTest, AnInstallStoppedAfterAnyRenameLeavesACopyThatStarts) {
+    const std::string oldProgram = readWhole(testing::programOfVersion("2.1.0"));
+    const std::string newProgram = readWhole(user.root() + "/release-9.9.9/Vantora.app/vantora");
+    const auto installedVersion = [&](const std::string& bundle) {
+        const std::string program = readWhole(bundle + "/vantora");
+        return program == oldProgram ? "2.1.0" : program == newProgram ? "9.9.9" : "none";
+    };
+    const std::string shownAfter[] = {"2.1.0", "2.1.0", "9.9.9"};
+    const QString asan = qEnvironmentVariable("ASAN_OPTIONS");
+    for (int renames = 1; renames <= 3; ++renames) {
+        SCOPED_TRACE("stopped after rename " + std::to_string(renames));
+        user.killAll();
+        fs::remove_all(user.applications());
+        const std::string bundle = installedBundle();
+        user.setVariable("LD_PRELOAD", VANTORA_KILL_AFTER_RENAME);
+        user.setVariable("VANTORA_TEST_KILL_AFTER_RENAME", QString::number(renames));
+        user.setVariable("VANTORA_TEST_KILL_RENAME_ENDINGS", "/Vantora.app:/" + QString(AppUpdate::swapRecordFileName));
+        user.setVariable("ASAN_OPTIONS", asan + (asan.isEmpty() ? "" : ":") + "verify_asan_link_order=0");
+        QProcess& old = startAndFocus(bundle);
+        for (const char* name : {"LD_PRELOAD", "VANTORA_TEST_KILL_AFTER_RENAME", "VANTORA_TEST_KILL_RENAME_ENDINGS"}) {
+            user.setVariable(name, "");
+        }
+        user.setVariable("ASAN_OPTIONS", asan);
+        acceptTheOffer(old);
+        ASSERT_TRUE(old.waitForFinished(installBound));
+        EXPECT_EQ(old.exitStatus(), QProcess::CrashExit);
+
+        EXPECT_EQ(installedVersion(bundle), shownAfter[renames - 1]);
+        startAndFocus(bundle);
+        EXPECT_TRUE(settled());
+        EXPECT_EQ(installedVersion(bundle), shownAfter[renames - 1]);
+    }
+}
+
+// A release that cannot open its entries file: its first start puts the old
+// copy back and starts it, and the old copy says the update was undone.
+TEST_F(UpdateFlowProgramTest, ANewReleaseThatCannotStartIsUndoneAndTheOldCopySaysSo) {
+    fs::remove_all(user.root() + "/release-9.9.9");
+    ASSERT_EQ(user.publish("9.9.9", [](const std::string& bundle) { fs::remove(bundle + "/states.json"); }), "");
+    const std::string bundle = installedBundle();
+    const std::string before = readWhole(bundle + "/vantora");
+    QProcess& old = startAndFocus(bundle);
+    acceptTheOffer(old);
+    ASSERT_TRUE(heard(UpdateTexts::installing(C::appName), installBound));
+    ASSERT_TRUE(old.waitForFinished(stepBound));
+
+    const std::string undone = UpdateTexts::updateUndone("9.9.9", C::appName, "2.1.0");
+    ASSERT_TRUE(heard(undone, startBound)) << undone;
+    EXPECT_EQ(count(mainMenuLine), 2u);
+    EXPECT_LT(indexOf(mainMenuLine), indexOf(undone));
+    EXPECT_TRUE(readWhole(bundle + "/vantora") == before);
+    EXPECT_TRUE(settled());
+    std::vector<pid_t> running = testing::processesUnder(bundle);
+    ASSERT_EQ(running.size(), 1u);
+    EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(running.front()) + "/exe").string(), bundle + "/vantora");
+    EXPECT_EQ(count(CrashLog::notice(spoken)), 0u);
+}
+
+// At start only the leftovers the program recorded go, and only once the
+// window is up: a folder named like the bundle plus ".replace" stays.
+TEST_F(UpdateFlowProgramTest, AStartLeavesAFolderItDidNotRecord) {
+    const std::string bundle = installedBundle();
+    const std::string sentinel = bundle + ".replace/someone's notes.txt";
+    fs::create_directories(bundle + ".replace");
+    std::ofstream(sentinel) << "keep me";
+    const std::string download = user.temporaryFolder() + "/" + std::string(AppUpdate::downloadFolderPrefix) + "0A1B2C3D";
+    fs::create_directories(download);
+    std::ofstream(download + "/Vantora-1.0.zip") << "old archive";
+    startAndFocus(bundle);
+    ASSERT_TRUE(waitFor([&] { return !fs::exists(download); }, stepBound));
+    EXPECT_EQ(readWhole(sentinel), "keep me");
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
+#include <optional>
 #include <future>
 #include <memory>
 #include <string>
@@ -44,7 +46,7 @@ public:
 
     CheckResult checkResult = upToDate();
     Result<std::string> downloaded = "/tmp/vantora-update-1/Vantora.zip";
-    Result<std::string> unpacked = "/data/update-staging/9.9.9/Vantora.app";
+    Result<std::string> unpacked = "/home/u/Applications/.Vantora.app.update-AbCdEf/9.9.9/Vantora.app";
     Result<void> tried;
     Result<void> replaced;
     Result<void> relaunched;
@@ -52,13 +54,18 @@ public:
 
     CheckResult check() override { return record("check"), checkResult; }
     Result<std::string> download(const Info& info) override { return record("download " + info.version), downloaded; }
-    Result<std::string> unpack(const std::string& zip, const std::string& version) override {
-        return record("unpack " + zip + " " + version), unpacked;
+    Result<std::string> unpack(const std::string& zip, const std::string& version, const std::string& target) override {
+        return record("unpack " + zip + " " + version + " beside " + target), unpacked;
     }
-    Result<void> trialRun(const std::string& path) override { return record("try " + path), tried; }
-    Result<void> replace(const std::string& target, const std::string& source) override {
-        return record("replace " + target + " with " + source), replaced;
+    Result<void> trialRun(const std::string& path, const std::string& version) override {
+        return record("try " + path + " as " + version), tried;
     }
+    Result<void> replace(const std::string& target, const std::string& source, const std::string& version) override {
+        if (duringReplace) duringReplace();
+        return record("replace " + target + " with " + source + " as " + version), replaced;
+    }
+    // Runs on the worker as the swap takes place.
+    std::function<void()> duringReplace;
     Result<void> relaunch(const std::string& path) override { return record("relaunch " + path), relaunched; }
     AppUpdate::Replaceability replaceability() override { return replaceable; }
     std::string bundlePath() override { return bundle; }
@@ -80,12 +87,14 @@ public:
         return fake.check();
     }
     Result<std::string> download(const Info& info) override { return fake.download(info); }
-    Result<std::string> unpack(const std::string& zip, const std::string& version) override {
-        return fake.unpack(zip, version);
+    Result<std::string> unpack(const std::string& zip, const std::string& version, const std::string& target) override {
+        return fake.unpack(zip, version, target);
     }
-    Result<void> trialRun(const std::string& path) override { return fake.trialRun(path); }
-    Result<void> replace(const std::string& target, const std::string& source) override {
-        return fake.replace(target, source);
+    Result<void> trialRun(const std::string& path, const std::string& version) override {
+        return fake.trialRun(path, version);
+    }
+    Result<void> replace(const std::string& target, const std::string& source, const std::string& version) override {
+        return fake.replace(target, source, version);
     }
     Result<void> relaunch(const std::string& path) override { return fake.relaunch(path); }
     AppUpdate::Replaceability replaceability() override { return fake.replaceability(); }
@@ -286,8 +295,9 @@ TEST_F(UpdateFlowTest, AnAcceptedUpdateIsDownloadedTriedSwappedInAndStartedAsThi
     finishWork();
     EXPECT_EQ(from("focus list"),
               (Log{"focus list", "help: Downloading. This may take a moment.", "download 9.9.9",
-                   "unpack /tmp/vantora-update-1/Vantora.zip 9.9.9", "try /data/update-staging/9.9.9/Vantora.app",
-                   "replace " + bundle + " with /data/update-staging/9.9.9/Vantora.app",
+                   "unpack /tmp/vantora-update-1/Vantora.zip 9.9.9 beside " + bundle,
+                   "try /home/u/Applications/.Vantora.app.update-AbCdEf/9.9.9/Vantora.app as 9.9.9",
+                   "replace " + bundle + " with /home/u/Applications/.Vantora.app.update-AbCdEf/9.9.9/Vantora.app as 9.9.9",
                    "wait 4s: Installing. Vantora will close.", "relaunch " + bundle, "quit quietly"}));
 }
 
@@ -327,14 +337,14 @@ TEST_F(UpdateFlowTest, EachFailedStepEndsInItsDialogAndTheProgramStaysOpen) {
          },
          "The download was fine but the unpacked application failed its code signature check. Nothing has been "
          "changed.",
-         "unpack /tmp/vantora-update-1/Vantora.zip 9.9.9"},
+         "unpack /tmp/vantora-update-1/Vantora.zip 9.9.9 beside " + bundle},
         {[](FakeUpdateService& s) { s.tried = notStartable(AppUpdate::Text::programFailed); },
-         notStarted + std::string(AppUpdate::Text::programFailed), "try /data/update-staging/9.9.9/Vantora.app"},
+         notStarted + std::string(AppUpdate::Text::programFailed), "try /home/u/Applications/.Vantora.app.update-AbCdEf/9.9.9/Vantora.app as 9.9.9"},
         {[](FakeUpdateService& s) {
              s.replaced = std::unexpected(Problem{Problem::Kind::notMovedAside, "The copy you have could not be moved aside."});
          },
          "The copy you have could not be moved aside.",
-         "replace " + bundle + " with /data/update-staging/9.9.9/Vantora.app"},
+         "replace " + bundle + " with /home/u/Applications/.Vantora.app.update-AbCdEf/9.9.9/Vantora.app as 9.9.9"},
         {[](FakeUpdateService& s) { s.relaunched = notStartable(AppUpdate::Text::programMissing); },
          notStarted + std::string(AppUpdate::Text::programMissing), "relaunch " + bundle},
     };
@@ -348,6 +358,29 @@ TEST_F(UpdateFlowTest, EachFailedStepEndsInItsDialogAndTheProgramStaysOpen) {
                   (Log{each.lastCall, "event: " + each.text, "plain: Update failed | " + each.text}));
         EXPECT_FALSE(flow->downloading());
     }
+}
+
+// A quit asked for while the swap runs must wait for it; one asked for
+// before the swap keeps it from starting. Either way the flow then stays
+// silent, as the program is ending.
+TEST_F(UpdateFlowTest, AQuitWaitsForASwapUnderWayAndKeepsOneFromStarting) {
+    std::optional<bool> heldDuringSwap;
+    service->duringReplace = [&] { heldDuringSwap = flow->swapHoldsQuit(); };
+    flow->install(release());
+    finishWork();
+    EXPECT_EQ(heldDuringSwap, true);
+    EXPECT_FALSE(flow->swapHoldsQuit());
+    EXPECT_EQ(log.back(), "replace " + bundle + " with /home/u/Applications/.Vantora.app.update-AbCdEf/9.9.9/Vantora.app as 9.9.9");
+
+    log.clear();
+    *service = FakeUpdateService(log);
+    makeFlow();
+    flow->install(release());
+    EXPECT_FALSE(flow->swapHoldsQuit());
+    finishWork();
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& call) { return call.starts_with("replace"); }),
+              0);
+    EXPECT_EQ(log.back(), "try /home/u/Applications/.Vantora.app.update-AbCdEf/9.9.9/Vantora.app as 9.9.9");
 }
 
 TEST_F(UpdateFlowTest, ResultsArrivingAfterTheFlowIsGoneAreDropped) {

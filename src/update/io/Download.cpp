@@ -136,4 +136,13 @@ void removeDownloadLeftovers(const std::string& tempRoot) {
     }
 }
 
+void removeDownload(const std::string& archivePath) {
+    const std::filesystem::path folder = std::filesystem::path(archivePath).parent_path();
+    std::error_code ignored;
+    std::filesystem::remove(archivePath, ignored);
+    if (isDownloadFolderName(folder.filename().string()) && isOwnFolder(folder.string())) {
+        std::filesystem::remove_all(folder, ignored);
+    }
+}
+
 }  // namespace vantora::AppUpdate

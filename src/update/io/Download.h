@@ -32,6 +32,10 @@ Result<Downloaded> download(const Info& info, const std::string& tempRoot, const
 // failures are ignored.
 void removeDownloadLeftovers(const std::string& tempRoot);
 
+// Removes an archive that download saved, with its folder; failures are
+// ignored.
+void removeDownload(const std::string& archivePath);
+
 // The archive's file name: the last component of the address's path, or
 // "Vantora-mac.zip" when that is empty or would name a folder.
 std::string archiveName(const std::string& url);

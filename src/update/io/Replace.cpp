@@ -1,14 +1,17 @@
 #include "update/io/Replace.h"
 
+#include "base/Identity.h"
 #include "base/Paths.h"
 #include "update/Messages.h"
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <expected>
 #include <fcntl.h>
 #include <filesystem>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -23,15 +26,29 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool exists(const std::string& path) {
-    std::error_code error;
-    return fs::exists(fs::symlink_status(path, error));
+std::error_code lastError() { return {errno, std::generic_category()}; }
+
+std::string withoutTrailingSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
 }
 
-void removeQuietly(const std::string& path) {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
+std::string parentOf(const std::string& path) {
+    const std::string parent = fs::path(path).parent_path().string();
+    return parent.empty() ? "." : parent;
 }
+
+std::error_code syncPath(const std::string& path, int flags) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | flags);
+    if (fd < 0) return lastError();
+    const std::error_code error = ::fsync(fd) == 0 ? std::error_code{} : lastError();
+    ::close(fd);
+    return error;
+}
+
+// Some file systems cannot flush a folder; the renames have happened all
+// the same, so that is no failure.
+void syncFolder(const std::string& folder) { syncPath(folder, O_DIRECTORY); }
 
 // Stands in for clearing the quarantine mark: there is none on Linux, but the
 // program must be executable whatever the copy did to its mode.
@@ -42,42 +59,72 @@ void makeRunnable(const std::string& bundle) {
                     fs::perm_options::add, ignored);
 }
 
-std::error_code copyInto(const std::string& source, const std::string& target) {
+}  // namespace
+
+Result<FolderId> makeStagingFolder(const std::string& givenTarget) {
+    const std::string target = withoutTrailingSlashes(givenTarget);
+    std::string name = Paths::join(parentOf(target), "." + fs::path(target).filename().string() + ".update-XXXXXX");
+    if (::mkdtemp(name.data()) == nullptr) {
+        return std::unexpected(Problem{Problem::Kind::fileSystem, std::strerror(errno)});
+    }
+    const auto made = identify(name);
+    if (!made) return std::unexpected(Problem{Problem::Kind::fileSystem, std::strerror(ENOENT)});
+    return *made;
+}
+
+std::error_code syncTree(const std::string& folder) {
     std::error_code error;
-    fs::copy(source, target, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
+    for (fs::recursive_directory_iterator walk(folder, error), end; !error && walk != end; walk.increment(error)) {
+        const auto status = walk->symlink_status(error);
+        if (error) break;
+        if (fs::is_directory(status)) error = syncPath(walk->path().string(), O_DIRECTORY);
+        else if (fs::is_regular_file(status)) error = syncPath(walk->path().string(), 0);
+        if (error) break;
+    }
+    if (!error) error = syncPath(folder, O_DIRECTORY);
     return error;
 }
 
-}  // namespace
+std::error_code exchangeByRenames(const std::string& a, const std::string& b) {
+    const std::string aside = a + ".swap";
+    if (::rename(a.c_str(), aside.c_str()) != 0) return lastError();
+    if (::rename(b.c_str(), a.c_str()) != 0) {
+        const std::error_code error = lastError();
+        ::rename(aside.c_str(), a.c_str());
+        return error;
+    }
+    if (::rename(aside.c_str(), b.c_str()) != 0) {
+        const std::error_code error = lastError();
+        ::rename(a.c_str(), b.c_str());
+        ::rename(aside.c_str(), a.c_str());
+        return error;
+    }
+    return {};
+}
 
-Result<std::string> replace(const std::string& givenTarget, const std::string& source) {
-    std::string target = givenTarget;
-    while (target.size() > 1 && target.back() == '/') target.pop_back();
-    const std::string aside = target + ".replace";
-    removeQuietly(aside);
+std::error_code exchangeFolders(const std::string& a, const std::string& b) {
     std::error_code error;
-    if (exists(target)) {
-        fs::rename(target, aside, error);
-        if (error) {
-            return std::unexpected(
-                Problem{Problem::Kind::notMovedAside, std::string(Text::notMovedAside) + error.message()});
-        }
+    if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) != 0) {
+        error = lastError();
+        if (errno == EINVAL || errno == ENOSYS) error = exchangeByRenames(a, b);
     }
-    fs::rename(source, target, error);
-    if (error) {
-        removeQuietly(target);
-        error = copyInto(source, target);
-        if (error) {
-            removeQuietly(target);
-            std::error_code ignored;
-            if (exists(aside)) fs::rename(aside, target, ignored);
-            return std::unexpected(
-                Problem{Problem::Kind::notWritten, std::string(Text::notWritten) + error.message()});
-        }
+    if (error) return error;
+    syncFolder(parentOf(b));
+    syncFolder(parentOf(a));
+    return {};
+}
+
+Result<std::string> replace(const std::string& givenTarget, const std::string& staged) {
+    const std::string target = withoutTrailingSlashes(givenTarget);
+    makeRunnable(staged);
+    if (const std::error_code error = exchangeFolders(staged, target)) {
+        return std::unexpected(
+            Problem{Problem::Kind::notMovedAside, std::string(Text::notMovedAside) + error.message()});
     }
-    makeRunnable(target);
     return std::string(Text::updatedInPlace);
 }
+
+std::string trialRunLine(std::string_view version) { return std::string(trialRunToken) + " " + std::string(version); }
 
 std::string shellQuote(std::string_view text) {
     std::string quoted = "'";
@@ -98,29 +145,54 @@ std::string relaunchCommand(const std::string& bundle, pid_t waitFor) {
 
 namespace {
 
-// Starts a program with its streams on the null device and no other open
-// files; the error number when it could not be started.
+// How a program is started: its output to a pipe or the null device, in
+// a session of its own or not, with this environment.
+struct Spawning {
+    int output = -1;
+    bool ownSession = false;
+    std::vector<std::string> environment;
+};
+
+// Starts a program with its streams on the null device (or its output to the
+// given pipe) and no other open files; the error number when it could not be
+// started.
 std::expected<pid_t, int> spawnQuietly(const std::string& path, std::vector<std::string> arguments,
-                                       bool ownSession) {
+                                       Spawning how) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     for (int stream = 0; stream <= 2; ++stream) {
         posix_spawn_file_actions_addopen(&actions, stream, "/dev/null", stream == 0 ? O_RDONLY : O_WRONLY, 0);
     }
+    if (how.output >= 0) posix_spawn_file_actions_adddup2(&actions, how.output, 1);
     // Nothing this copy has open (its sockets, its files) passes on.
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    if (ownSession) posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    if (how.ownSession) posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& variable : how.environment) envp.push_back(variable.data());
+    envp.push_back(nullptr);
     pid_t child = 0;
-    const int failed = posix_spawn(&child, path.c_str(), &actions, &attributes, argv.data(), environ);
+    const int failed = posix_spawn(&child, path.c_str(), &actions, &attributes, argv.data(),
+                                   how.environment.empty() ? environ : envp.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0) return std::unexpected(failed);
     return child;
+}
+
+// This process's environment with the relaunch mark set.
+std::vector<std::string> relaunchedEnvironment() {
+    const std::string mark = std::string(C::relaunchedVariable) + "=";
+    std::vector<std::string> environment;
+    for (char** each = environ; *each != nullptr; ++each) {
+        if (!std::string_view(*each).starts_with(mark)) environment.emplace_back(*each);
+    }
+    environment.push_back(mark + "1");
+    return environment;
 }
 
 std::unexpected<Problem> notStartable(std::string sentence) {
@@ -151,30 +223,70 @@ std::optional<int> waitUntil(pid_t child, std::chrono::steady_clock::time_point 
     }
 }
 
+// What the child writes until it closes its output or the deadline passes,
+// up to a few hundred bytes.
+std::string readUntil(int fd, std::chrono::steady_clock::time_point deadline) {
+    constexpr std::size_t limit = 256;
+    std::string text;
+    while (text.size() < limit) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                                std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd ready{fd, POLLIN, 0};
+        const int polled = ::poll(&ready, 1, static_cast<int>(left.count()));
+        if (polled < 0 && errno == EINTR) continue;
+        if (polled <= 0) break;
+        char buffer[limit];
+        const ssize_t got = ::read(fd, buffer, limit - text.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    return text;
+}
+
+// The version the trial run said it was, or nothing when it did not say.
+std::optional<std::string> reportedVersion(const std::string& output) {
+    const std::string prefix = std::string(trialRunToken) + " ";
+    if (!output.starts_with(prefix) || !output.ends_with("\n")) return std::nullopt;
+    const std::string version = output.substr(prefix.size(), output.size() - prefix.size() - 1);
+    if (version.find('\n') != std::string::npos) return std::nullopt;
+    return version;
+}
+
 }  // namespace
 
-Result<void> trialRun(const std::string& bundle, std::chrono::milliseconds limit) {
+Result<void> trialRun(const std::string& bundle, const std::string& version, std::chrono::milliseconds limit) {
     const std::string program = Paths::join(bundle, programName);
     if (auto runnable = programRunnable(program); !runnable) return runnable;
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    const auto child = spawnQuietly(program, {program, "--dump-keys"}, false);
-    if (!child) return notStartable(Text::programNotRun(std::strerror(child.error())));
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0) return notStartable(Text::programNotRun(std::strerror(errno)));
+    Spawning toPipe;
+    toPipe.output = pipe[1];
+    const auto child = spawnQuietly(program, {program, "--trial-run"}, toPipe);
+    ::close(pipe[1]);
+    if (!child) {
+        ::close(pipe[0]);
+        return notStartable(Text::programNotRun(std::strerror(child.error())));
+    }
+    const std::string output = readUntil(pipe[0], deadline);
+    ::close(pipe[0]);
     const auto status = waitUntil(*child, deadline);
     if (!status) return notStartable(std::string(Text::programNoAnswer));
     if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0) return notStartable(std::string(Text::programFailed));
+    const auto reported = reportedVersion(output);
+    if (!reported) return notStartable(std::string(Text::programNoTrial));
+    if (*reported != version) return notStartable(Text::programOtherVersion(*reported, version));
     return {};
 }
 
 Result<void> relaunch(const std::string& bundle) {
     if (auto runnable = programRunnable(Paths::join(bundle, programName)); !runnable) return runnable;
-    const auto shell = spawnQuietly("/bin/sh", {"/bin/sh", "-c", relaunchCommand(bundle, getpid())}, true);
+    const auto shell = spawnQuietly("/bin/sh", {"/bin/sh", "-c", relaunchCommand(bundle, getpid())},
+                                    {.ownSession = true, .environment = relaunchedEnvironment()});
     if (!shell) return notStartable(Text::programNotRun(std::strerror(shell.error())));
     return {};
-}
-
-void cleanLeftovers(const std::string& stagingDir, const std::string& bundle) {
-    removeQuietly(stagingDir);
-    if (!bundle.empty() && exists(bundle + ".replace")) removeQuietly(bundle + ".replace");
 }
 
 }  // namespace vantora::AppUpdate

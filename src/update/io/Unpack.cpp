@@ -2,6 +2,7 @@
 
 #include "base/Paths.h"
 #include "update/io/BundleSignature.h"
+#include "update/io/Replace.h"
 #include "update/Messages.h"
 #include "update/io/ZipExtract.h"
 
@@ -71,6 +72,8 @@ Result<std::string> unpack(const std::string& zipPath, const std::string& versio
             fs::remove_all(folder, error);
             return failure(Kind::tooLarge, Text::tooLargeToInstall);
     }
+    // What is swapped in must be on disk before the swap is.
+    if (const std::error_code unsynced = syncTree(folder)) return failure(Kind::fileSystem, unsynced.message());
     const auto bundle = findApp(folder, 1);
     if (!bundle) return failure(Kind::noBundle, Text::noBundle);
     if (!BundleSignature::verify(*bundle, trustedKeys)) return failure(Kind::badSignature, Text::badSignature);

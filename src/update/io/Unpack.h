@@ -11,7 +11,7 @@
 namespace vantora::AppUpdate {
 
 // Unpacks the archive into stagingDir/<version> ("new" for an empty version),
-// finds the bundle in it and checks the bundle's signature. An archive past
+// flushes it to disk, finds the bundle in it and checks the bundle's signature. An archive past
 // the limits is tooLarge, and what it had written is removed at once. A
 // problem's sentence is a lower-case phrase that fits "The download was fine
 // but …": the refused archive, the missing bundle, the failed signature, the

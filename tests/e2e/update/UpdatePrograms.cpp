@@ -102,9 +102,12 @@ std::string UpdateUser::archiveURL(const std::string& version) const {
     return https.url("/Vantora-" + version + ".zip");
 }
 
-std::string UpdateUser::publish(const std::string& version) {
+std::string UpdateUser::publish(const std::string& version) { return publish(version, {}); }
+
+std::string UpdateUser::publish(const std::string& version, const std::function<void(const std::string&)>& alter) {
     const std::string bundle = makeBundle(root() + "/release-" + version, programOfVersion(version), true);
     if (bundle.empty()) return "could not lay out the bundle of " + version;
+    if (alter) alter(bundle);
     QProcess tool;
     tool.setProcessChannelMode(QProcess::MergedChannels);
     tool.start(VANTORA_RELEASE_TOOL, {"pack", "--bundle", QString::fromStdString(bundle), "--version",
@@ -132,6 +135,10 @@ QProcessEnvironment UpdateUser::environment() const {
     environment.insert("VANTORA_TEST_FEED", QString::fromStdString(feedURL));
     environment.remove("VANTORA_TEST_CERTIFICATES");
     if (trustsServer) environment.insert("VANTORA_TEST_CERTIFICATES", QString::fromStdString(https.caFile()));
+    for (const auto& [name, value] : variables) {
+        if (value.isEmpty()) environment.remove(name);
+        else environment.insert(name, value);
+    }
     return environment;
 }
 

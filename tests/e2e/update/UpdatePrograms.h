@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,6 +62,8 @@ public:
     // served at archiveURL(version), with its feed beside it; empty on
     // success, else the release tool's complaint.
     std::string publish(const std::string& version);
+    // The same, with the bundle altered before it is signed.
+    std::string publish(const std::string& version, const std::function<void(const std::string& bundle)>& alter);
     std::string archiveURL(const std::string& version) const;
     // The address the programs started from now on read their feed from;
     // publish points it at the feed it wrote.
@@ -69,6 +73,9 @@ public:
     // Whether the programs started from now on are told to trust the local
     // server's certificate (they are at first).
     void setTrustsServer(bool trusts) { trustsServer = trusts; }
+    // An environment variable for the programs started from now on; an empty
+    // value removes it again.
+    void setVariable(const QString& name, const QString& value) { variables[name] = value; }
 
     // Starts a program as this user, with the given arguments; what it
     // writes to stderr shows in this program's unless kept apart.
@@ -97,6 +104,7 @@ private:
     std::optional<PrivateSpeechDispatcher> voice;
     std::string feedURL;
     bool trustsServer = true;
+    std::map<QString, QString> variables;
     std::vector<std::unique_ptr<QProcess>> started;
 };
 

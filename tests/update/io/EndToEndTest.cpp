@@ -80,13 +80,17 @@ class UpdateEndToEnd : public ::testing::Test {
         if (!offersNewer(checked)) return {"check", sentenceOf(checked)};
         const auto downloaded = download(checked->release, scratch.path() + "/tmp", transport());
         if (!downloaded) return {"download", downloaded.error().sentence};
-        const auto unpacked = unpack(downloaded->path, checked->release.version, staging(), {keyFor(trustedSeed)});
+        const auto staging = makeStagingFolder(target);
+        if (!staging) return {"staging", staging.error().sentence};
+        const auto unpacked = unpack(downloaded->path, checked->release.version, staging->path, {keyFor(trustedSeed)});
         if (!unpacked) return {"unpack", unpacked.error().sentence};
         const auto replaced = replace(target, *unpacked);
+        staged = *unpacked;
         return replaced ? Outcome{"done", *replaced} : Outcome{"replace", replaced.error().sentence};
     }
 
-    std::string staging() const { return scratch.path() + "/support/update-staging"; }
+    // Where the last install staged the new copy, and the old one lies after the swap.
+    std::string staged;
 
     static inline std::unique_ptr<LocalHttpsServer> server;
     ScratchFolder scratch;
@@ -99,11 +103,8 @@ TEST_F(UpdateEndToEnd, InstallsARelease999MadeByTheReleaseTool) {
     const Outcome outcome = install(target);
     EXPECT_EQ(outcome.stage, "done") << outcome.message;
     EXPECT_EQ(readFile(target + "/states.json"), "{\"version\": \"new\"}");
-    EXPECT_EQ(readFile(target + ".replace/states.json"), "{\"version\": \"old\"}");
+    EXPECT_EQ(readFile(staged + "/states.json"), "{\"version\": \"old\"}");
     EXPECT_TRUE(BundleSignature::verify(target, {keyFor(trustedSeed)}));
-    cleanLeftovers(staging(), target);
-    EXPECT_FALSE(fs::exists(target + ".replace"));
-    EXPECT_FALSE(fs::exists(staging()));
 }
 
 TEST_F(UpdateEndToEnd, RefusesAHostileReleaseAndChangesNothing) {
@@ -159,8 +160,9 @@ TEST_F(UpdateEndToEnd, RefusesAHostileReleaseAndChangesNothing) {
         EXPECT_EQ(outcome.stage, c.stage);
         EXPECT_EQ(outcome.message, c.message);
         EXPECT_EQ(BundleSignature::listing(target), before);
-        EXPECT_FALSE(fs::exists(target + ".replace"));
-        EXPECT_FALSE(fs::exists(scratch.path() + "/support/update-staging/escaped"));
+        for (const auto& entry : fs::recursive_directory_iterator(fs::path(target).parent_path())) {
+            EXPECT_NE(entry.path().filename(), "escaped") << entry.path();
+        }
     }
 }
 

@@ -265,31 +265,69 @@ TEST(Unpack, NamesTheUnpackFolderAfterTheVersion) {
     EXPECT_EQ(*result, scratch.path() + "/staging/new/Vantora.app");
 }
 
-TEST(Replace, SwapsTheBundleKeepingTheOldOneAsideUntilCleanedUp) {
+TEST(Staging, IsAPrivateFolderBesideTheTargetOnItsFileSystem) {
     ScratchFolder scratch;
     const std::string target = makeBundle(scratch.path() + "/Applications", "old");
-    const std::string source = makeBundle(scratch.path() + "/staging/9.9.9", "new");
-    const auto result = replace(target, source);
-    ASSERT_TRUE(result);
-    EXPECT_EQ(*result, "Updated in place.");
-    EXPECT_EQ(readFile(target + "/states.json"), "{\"version\": \"new\"}");
-    EXPECT_EQ(readFile(target + ".replace/states.json"), "{\"version\": \"old\"}");
-    cleanLeftovers(scratch.path() + "/staging", target);
-    EXPECT_FALSE(fs::exists(target + ".replace"));
-    EXPECT_FALSE(fs::exists(scratch.path() + "/staging"));
-    EXPECT_TRUE(fs::exists(target + "/vantora"));
+    const auto staging = makeStagingFolder(target + "/");
+    ASSERT_TRUE(staging);
+    EXPECT_EQ(fs::path(staging->path).parent_path(), scratch.path() + "/Applications");
+    EXPECT_EQ(fs::path(staging->path).filename().string().rfind(".Vantora.app.update-", 0), 0u);
+    struct stat made {}, beside {};
+    ASSERT_EQ(stat(staging->path.c_str(), &made), 0);
+    ASSERT_EQ(stat(target.c_str(), &beside), 0);
+    EXPECT_EQ(made.st_mode & 07777, 0700u);
+    EXPECT_EQ(made.st_dev, beside.st_dev);
+    EXPECT_TRUE(isStill(*staging));
 }
 
-TEST(Replace, PutsTheOldCopyBackWhenTheNewOneCannotBeWritten) {
+// Both ways of swapping leave each copy whole at the other's path, and the
+// running copy's files are never written to.
+TEST(Replace, SwapsTheStagedBundleInAndLeavesTheOldOneAtTheStagedPath) {
+    struct Way {
+        const char* name;
+        std::function<std::error_code(const std::string&, const std::string&)> exchange;
+    };
+    const Way ways[] = {{"exchange", exchangeFolders}, {"three renames", exchangeByRenames}};
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        ScratchFolder scratch;
+        const std::string target = makeBundle(scratch.path() + "/Applications", "old");
+        const std::string staging = makeStagingFolder(target)->path;
+        const std::string staged = makeBundle(staging + "/9.9.9", "new");
+        const auto oldIdentity = identify(target);
+        const auto newIdentity = identify(staged);
+        ASSERT_FALSE(way.exchange(staged, target));
+        EXPECT_EQ(readFile(target + "/states.json"), "{\"version\": \"new\"}");
+        EXPECT_EQ(readFile(staged + "/states.json"), "{\"version\": \"old\"}");
+        EXPECT_EQ(fs::read_symlink(target + "/lib/libx.so.1"), "libx.so.1.0");
+        EXPECT_EQ(identify(target)->inode, newIdentity->inode);
+        EXPECT_EQ(identify(staged)->inode, oldIdentity->inode);
+        EXPECT_EQ(std::distance(fs::directory_iterator(staging + "/9.9.9"), fs::directory_iterator()), 1);
+        EXPECT_EQ(std::distance(fs::directory_iterator(scratch.path() + "/Applications"), fs::directory_iterator()), 2);
+    }
     ScratchFolder scratch;
     const std::string target = makeBundle(scratch.path() + "/Applications", "old");
-    const auto result = replace(target, scratch.path() + "/staging/missing.app");
+    const std::string staged = makeBundle(makeStagingFolder(target)->path + "/9.9.9", "new");
+    const auto replaced = replace(target, staged);
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(*replaced, "Updated in place.");
+    EXPECT_EQ(readFile(target + "/states.json"), "{\"version\": \"new\"}");
+}
+
+TEST(Replace, ChangesNothingWhenTheSwapCannotHappen) {
+    ScratchFolder scratch;
+    const std::string target = makeBundle(scratch.path() + "/Applications", "old");
+    const std::string staging = makeStagingFolder(target)->path;
+    for (const auto& way : {exchangeFolders, exchangeByRenames}) {
+        EXPECT_TRUE(way(staging + "/missing.app", target));
+        EXPECT_EQ(readFile(target + "/states.json"), "{\"version\": \"old\"}");
+        EXPECT_TRUE(fs::is_empty(staging));
+    }
+    const auto result = replace(target, staging + "/missing.app");
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error().kind, Problem::Kind::notWritten);
-    EXPECT_EQ(result.error().sentence.rfind("The update could not be written, so the copy you had has been put back. ", 0),
-              0u);
+    EXPECT_EQ(result.error().kind, Problem::Kind::notMovedAside);
+    EXPECT_EQ(result.error().sentence.rfind(std::string(Text::notMovedAside), 0), 0u);
     EXPECT_EQ(readFile(target + "/states.json"), "{\"version\": \"old\"}");
-    EXPECT_FALSE(fs::exists(target + ".replace"));
 }
 
 TEST(Relaunch, QuotesTheBundlePathForTheShell) {
@@ -326,33 +364,40 @@ TEST(Relaunch, TriesTheNewProgramAndSaysWhyItWouldNotStart) {
         std::string script;
         std::optional<std::string> problem;
     };
+    const std::string answer = "echo " + trialRunLine("9.9.9");
     const std::vector<Case> cases{
-        {"[ \"$1\" = --dump-keys ] || exit 1", std::nullopt},
-        {"exit 3", std::string(Text::programFailed)},
+        {"[ \"$1\" = --trial-run ] || exit 1; " + answer, std::nullopt},
+        // A program that knows no trial mode and would open its window.
+        {"[ \"$1\" = --dump-keys ] || exit 0; " + answer, std::string(Text::programNoTrial)},
+        {"echo " + trialRunLine("9.9.8"), Text::programOtherVersion("9.9.8", "9.9.9")},
+        {"echo " + trialRunLine("9.9.9") + "; echo more", std::string(Text::programNoTrial)},
+        {"printf '%s' '" + trialRunLine("9.9.9") + "'", std::string(Text::programNoTrial)},
+        {answer + "; exit 3", std::string(Text::programFailed)},
         {"kill -9 $$", std::string(Text::programFailed)},
         {"exec sleep 30", std::string(Text::programNoAnswer)},
+        {answer + "; exec sleep 30", std::string(Text::programNoAnswer)},
     };
     int made = 0;
     for (const Case& each : cases) {
         const std::string bundle = bundleRunning(scratch.path() + "/" + std::to_string(++made), each.script);
-        EXPECT_EQ(problemOf(trialRun(bundle, std::chrono::milliseconds(3000))), each.problem) << each.script;
+        EXPECT_EQ(problemOf(trialRun(bundle, "9.9.9", std::chrono::milliseconds(3000))), each.problem) << each.script;
     }
 
     // The trial run gets none of this process's open files.
     const int open = dup(1);
     const std::string sealed =
-        bundleRunning(scratch.path() + "/sealed", "[ ! -e /proc/$$/fd/" + std::to_string(open) + " ]");
-    EXPECT_EQ(problemOf(trialRun(sealed, std::chrono::milliseconds(3000))), std::nullopt);
+        bundleRunning(scratch.path() + "/sealed", "[ ! -e /proc/$$/fd/" + std::to_string(open) + " ] && " + answer);
+    EXPECT_EQ(problemOf(trialRun(sealed, "9.9.9", std::chrono::milliseconds(3000))), std::nullopt);
     close(open);
 
     const std::string missing = bundleRunning(scratch.path() + "/missing", "exit 0");
     fs::remove(missing + "/vantora");
-    EXPECT_EQ(problemOf(trialRun(missing)), std::string(Text::programMissing));
+    EXPECT_EQ(problemOf(trialRun(missing, "9.9.9")), std::string(Text::programMissing));
     EXPECT_EQ(problemOf(relaunch(missing)), std::string(Text::programMissing));
     const std::string locked = bundleRunning(scratch.path() + "/locked", "exit 0");
     fs::permissions(locked + "/vantora", fs::perms::owner_read | fs::perms::owner_write);
     if (access((locked + "/vantora").c_str(), X_OK) != 0) {  // root may run anything
-        EXPECT_EQ(problemOf(trialRun(locked)), std::string(Text::programNotRunnable));
+        EXPECT_EQ(problemOf(trialRun(locked, "9.9.9")), std::string(Text::programNotRunnable));
         EXPECT_EQ(problemOf(relaunch(locked)), std::string(Text::programNotRunnable));
     }
 }
