@@ -89,7 +89,6 @@ std::string runningMarker() { return inDataDir("running.marker"); }
 std::string userSounds() { return inDataDir("sounds"); }
 std::string lastCheckFile() { return inDataDir("last_app_check.json"); }
 std::string windowFrameFile() { return inDataDir("window_frame.json"); }
-std::string updateStaging() { return inDataDir("update-staging"); }
 
 std::string resourceDir() {
     if (!resourceOverride().empty()) return resourceOverride();

@@ -17,7 +17,6 @@ std::string runningMarker();
 std::string userSounds();
 std::string lastCheckFile();
 std::string windowFrameFile();
-std::string updateStaging();
 
 std::string resourceDir();
 std::string bundledSounds();

@@ -105,7 +105,7 @@ TEST_F(PathsTest, TheSupportFolderIsPrivateOrNone) {
         } else {
             EXPECT_EQ(Paths::dataDir(), "");
             for (const std::string& file : {Paths::settingsFile(), Paths::runningMarker(), Paths::crashLog(),
-                                            Paths::windowFrameFile(), Paths::updateStaging(), Paths::userSounds()})
+                                            Paths::windowFrameFile(), Paths::userSounds()})
                 EXPECT_EQ(file, "");
         }
     }

@@ -10,7 +10,7 @@ namespace {
 // Without a support folder there is nowhere to keep an update: the check
 // says so and asks nothing of the update host.
 TEST(SystemUpdateServiceTest, WithoutASupportFolderNoUpdateIsOffered) {
-    SystemUpdateService service(Words::of(Words::defaultProfile), SystemUpdateService::Folders{"", "/tmp", ""},
+    SystemUpdateService service(Words::of(Words::defaultProfile), SystemUpdateService::Folders{"", "/tmp"},
                                 AppUpdate::RunningCopy{}, "");
     const AppUpdate::CheckResult result = service.check();
     ASSERT_FALSE(result);
