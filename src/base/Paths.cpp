@@ -37,13 +37,6 @@ std::string userDataRoot() {
     return join(join(homeDir(), ".local"), "share");
 }
 
-std::string programDir() {
-    std::error_code error;
-    const fs::path program = fs::read_symlink("/proc/self/exe", error);
-    if (error) return fs::current_path(error).string();
-    return program.parent_path().string();
-}
-
 }  // namespace
 
 std::string join(const std::string& base, const std::string& component) {
@@ -71,6 +64,13 @@ std::string userSounds() { return join(dataDir(), "sounds"); }
 std::string lastCheckFile() { return join(dataDir(), "last_app_check.json"); }
 std::string windowFrameFile() { return join(dataDir(), "window_frame.json"); }
 std::string updateStaging() { return join(dataDir(), "update-staging"); }
+
+std::string programDir() {
+    std::error_code error;
+    const fs::path program = fs::read_symlink("/proc/self/exe", error);
+    if (error) return fs::current_path(error).string();
+    return program.parent_path().string();
+}
 
 std::string resourceDir() {
     if (!resourceOverride().empty()) return resourceOverride();

@@ -17,6 +17,8 @@ std::string lastCheckFile();
 std::string windowFrameFile();
 std::string updateStaging();
 
+// The folder the running program's file is in.
+std::string programDir();
 std::string resourceDir();
 std::string bundledSounds();
 // The path of a file among the program's resources, or nothing.
