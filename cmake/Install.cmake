@@ -25,6 +25,8 @@ set(VANTORA_DESCRIPTION "Vantora is an audio guide to the fifty US states, the D
 # other files would only make the new one fail its check.
 install(CODE "file(REMOVE_RECURSE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${VANTORA_BUNDLE_NAME}\")" COMPONENT bundle)
 install(TARGETS vantora RUNTIME DESTINATION "${VANTORA_BUNDLE_NAME}" COMPONENT bundle)
+# The sound decoder, opened beside the program when the first sound is decoded.
+install(TARGETS vt_sound_ffmpeg_plugin LIBRARY DESTINATION "${VANTORA_BUNDLE_NAME}" COMPONENT bundle)
 install(DIRECTORY "${VANTORA_RESOURCE_SOURCE_DIR}/" DESTINATION "${VANTORA_BUNDLE_NAME}" COMPONENT bundle)
 
 set(desktop_settings "")

@@ -53,13 +53,6 @@ std::string inDataDir(const std::string& name) {
     return folder.empty() ? "" : join(folder, name);
 }
 
-std::string programDir() {
-    std::error_code error;
-    const fs::path program = fs::read_symlink("/proc/self/exe", error);
-    if (error) return fs::current_path(error).string();
-    return program.parent_path().string();
-}
-
 }  // namespace
 
 std::string join(const std::string& base, const std::string& component) {
@@ -89,6 +82,13 @@ std::string runningMarker() { return inDataDir("running.marker"); }
 std::string userSounds() { return inDataDir("sounds"); }
 std::string lastCheckFile() { return inDataDir("last_app_check.json"); }
 std::string windowFrameFile() { return inDataDir("window_frame.json"); }
+
+std::string programDir() {
+    std::error_code error;
+    const fs::path program = fs::read_symlink("/proc/self/exe", error);
+    if (error) return fs::current_path(error).string();
+    return program.parent_path().string();
+}
 
 std::string resourceDir() {
     if (!resourceOverride().empty()) return resourceOverride();

@@ -18,6 +18,8 @@ std::string userSounds();
 std::string lastCheckFile();
 std::string windowFrameFile();
 
+// The folder the running program's file is in.
+std::string programDir();
 std::string resourceDir();
 std::string bundledSounds();
 // The path of a file among the program's resources, or nothing.

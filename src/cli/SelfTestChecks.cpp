@@ -9,7 +9,7 @@
 #include "settings/Settings.h"
 #include "settings/SpeechLevels.h"
 #include "sound/Sounds.h"
-#include "sound/ffmpeg/FfmpegDecoder.h"
+#include "sound/plugin/PluginDecoder.h"
 #include "update/Crypto.h"
 #include "update/TrustedKeys.h"
 #include "update/io/BundleSignature.h"
@@ -166,13 +166,15 @@ Outcome keyTables() {
 }
 
 Outcome shippedSounds() {
-    FfmpegDecoder decoder;
+    const std::string decoderLibrary = PluginDecoder::besideProgram();
+    std::error_code error;
+    if (!fs::is_regular_file(decoderLibrary, error)) return failed("there is no sound decoder " + decoderLibrary);
+    PluginDecoder decoder(decoderLibrary);
     std::vector<std::string_view> needed{Sounds::music};
     for (const auto& effect : Sounds::effects) needed.push_back(effect.file);
     for (const auto name : needed) {
         if (!bundledFile(name)) return failed("there is no sound file " + std::string(name));
     }
-    std::error_code error;
     std::vector<fs::path> files;
     for (fs::directory_iterator walk(Paths::bundledSounds(), error), end; !error && walk != end; walk.increment(error)) {
         files.push_back(walk->path());

@@ -269,17 +269,22 @@ void AppDelegate::observe() {
 }
 
 // Decoding takes a moment: it runs beside the event loop, and the sounds
-// start back on the main thread.
+// start back on the main thread. Opening the decoder's libraries and decoding
+// keep a core busy, so the worker starts only once the window and the first
+// line are on their way.
 void AppDelegate::loadSoundsInBackground() {
+    constexpr double soundLoadDelay = 0.3;
     // The worker only decodes; the main thread takes the sounds over.
     auto loaded = lifetime.guard([this](const std::shared_ptr<Sounds::Library>& library) {
         sounds->use(std::move(*library));
         soundsLoaded();
     });
-    soundLoader = std::jthread([this, loaded] {
-        auto library = std::make_shared<Sounds::Library>(sounds->load());
-        scheduler.post([loaded, library]() mutable { loaded(library); });
-    });
+    scheduler.after(soundLoadDelay, lifetime.guard([this, loaded] {
+        soundLoader = std::jthread([this, loaded] {
+            auto library = std::make_shared<Sounds::Library>(sounds->load());
+            scheduler.post([loaded, library]() mutable { loaded(library); });
+        });
+    }));
 }
 
 void AppDelegate::soundsLoaded() {

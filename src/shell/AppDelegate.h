@@ -4,7 +4,7 @@
 #include "base/Words.h"
 #include "base/qt/QtScheduler.h"
 #include "data/StateData.h"
-#include "sound/ffmpeg/FfmpegDecoder.h"
+#include "sound/plugin/PluginDecoder.h"
 #include "update/io/InstalledCopy.h"
 #include "update/io/SwapJournal.h"
 
@@ -103,7 +103,7 @@ private:
     std::unique_ptr<AtspiScreenReader> reader;
     QWidget* announcer = nullptr;
     std::unique_ptr<Speaker> speaker;
-    FfmpegDecoder decoder;
+    PluginDecoder decoder{PluginDecoder::besideProgram()};
     std::unique_ptr<OpenAlOutput> output;
     std::unique_ptr<Sounds> sounds;
     std::unique_ptr<SystemContrast> contrast;

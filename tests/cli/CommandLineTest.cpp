@@ -12,7 +12,9 @@ extern "C" const char* __lsan_default_suppressions();
 namespace vantora {
 namespace {
 
-testing::ProgramRun run(const std::string& arguments) { return testing::runProgram(VANTORA_PROGRAM, arguments); }
+testing::ProgramRun run(const std::string& arguments, const std::string& prefix = {}) {
+    return testing::runProgram(VANTORA_PROGRAM, arguments, prefix);
+}
 
 TEST(CommandLine, VerifyManifestReportsAnUnreadableFile) {
     const auto result = run("--verify-manifest /nonexistent/feed.json");
@@ -113,6 +115,18 @@ TEST(CommandLine, WithoutADisplayTheSpeechServiceSaysSo) {
     const auto said = speechd.saidTexts();
     EXPECT_NE(std::find(said.begin(), said.end(), "Vantora needs a desktop session: no display was found."), said.end())
         << said.size() << " lines said";
+}
+
+// The dynamic loader names every library it loads; the modes that decode no
+// sound must not pay for FFmpeg's libraries.
+TEST(CommandLine, ModesWithoutSoundLoadNoDecodingLibrary) {
+    for (const std::string arguments : {"--dump-keys", "--dump-help", "--verify-manifest /nonexistent/feed.json"}) {
+        const auto result = run(arguments + " 2>&1 >/dev/null", "LD_DEBUG=files");
+        ASSERT_NE(result.output.find("file=libQt6Core.so"), std::string::npos) << arguments << ": no loader report";
+        for (const std::string library : {"libavformat", "libavcodec", "libswresample", "vantora-ffmpeg"}) {
+            EXPECT_EQ(result.output.find(library), std::string::npos) << arguments << " loads " << library;
+        }
+    }
 }
 
 }  // namespace

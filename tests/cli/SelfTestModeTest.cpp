@@ -22,6 +22,8 @@ namespace fs = std::filesystem;
 const std::vector<std::string> checkNames{"entries file", "navigator walk", "settings file", "keys and menus",
                                           "sounds", "update signatures", "bundle listing", "speech service"};
 
+std::string decoderLibraryName() { return fs::path(VANTORA_DECODER_PLUGIN).filename().string(); }
+
 std::vector<std::string> lines(const std::string& output) {
     std::vector<std::string> all;
     std::istringstream stream(output);
@@ -58,6 +60,7 @@ protected:
         const std::string bundle = scratch.file("copy/Vantora.app");
         fs::create_directories(bundle);
         fs::copy_file(VANTORA_PROGRAM, bundle + "/vantora");
+        fs::copy_file(VANTORA_DECODER_PLUGIN, bundle + "/" + decoderLibraryName());
         fs::copy(VANTORA_RESOURCE_SOURCE_DIR, bundle, fs::copy_options::recursive);
         return bundle;
     }
@@ -111,6 +114,9 @@ TEST_F(SelfTestMode, FailsNamingTheBrokenPart) {
         {"a sound that is not audio",
          [](const std::string& bundle) { std::ofstream(bundle + "/sounds/edge.m4a", std::ios::trunc) << "not audio"; },
          {"FAIL  sounds: edge.m4a does not decode"}},
+        {"a sound decoder that is missing",
+         [](const std::string& bundle) { fs::remove(bundle + "/" + decoderLibraryName()); },
+         {"FAIL  sounds: there is no sound decoder "}},
         {"a sound that is missing", [](const std::string& bundle) { fs::remove(bundle + "/sounds/menu_move.m4a"); },
          {"FAIL  sounds: there is no sound file menu_move"}},
         {"an entries file cut short", [](const std::string& bundle) { fs::resize_file(bundle + "/states.json", 100); },
