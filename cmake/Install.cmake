@@ -27,6 +27,8 @@ install(CODE "file(REMOVE_RECURSE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${VAN
 install(TARGETS vantora RUNTIME DESTINATION "${VANTORA_BUNDLE_NAME}" COMPONENT bundle)
 # The sound decoder, opened beside the program when the first sound is decoded.
 install(TARGETS vt_sound_ffmpeg_plugin LIBRARY DESTINATION "${VANTORA_BUNDLE_NAME}" COMPONENT bundle)
+# The window module, opened beside the program when the window starts.
+install(TARGETS vt_window_module LIBRARY DESTINATION "${VANTORA_BUNDLE_NAME}" COMPONENT bundle)
 install(DIRECTORY "${VANTORA_RESOURCE_SOURCE_DIR}/" DESTINATION "${VANTORA_BUNDLE_NAME}" COMPONENT bundle)
 
 set(desktop_settings "")

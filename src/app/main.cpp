@@ -1,15 +1,17 @@
+#include "app/WindowModuleLoader.h"
 #include "base/Identity.h"
 #include "base/Words.h"
 #include "cli/CommandLineHelp.h"
 #include "cli/DumpKeysMode.h"
-#include "cli/ProbeSpeechMode.h"
 #include "cli/SelfTestMode.h"
 #include "cli/UpdateModes.h"
-#include "shell/WindowLaunch.h"
+#include "shell/NoDisplay.h"
+#include "shell/ShellTexts.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +20,25 @@ namespace {
 
 bool hasOption(const std::vector<std::string>& arguments, std::string_view option) {
     return std::find(arguments.begin(), arguments.end(), option) != arguments.end();
+}
+
+// The window module, or nothing after saying why on standard error.
+std::optional<vantora::WindowModuleLoader::Entries> windowModule() {
+    auto opened = vantora::WindowModuleLoader::open(vantora::WindowModuleLoader::besideProgram());
+    if (!opened) {
+        std::cerr << opened.error() << std::endl;
+        return std::nullopt;
+    }
+    return *opened;
+}
+
+// The windowed program lives in the window module, so that the modes above
+// never load the window's or the audio output's libraries.
+int runWindow(int argc, char** argv) {
+    if (const auto status = vantora::NoDisplay::refuseWithout(argc, argv)) return *status;
+    const auto module = windowModule();
+    if (!module) return vantora::NoDisplay::refuseToStart(argc, argv, vantora::ShellTexts::windowModuleUnusable());
+    return module->runWindow(argc, argv);
 }
 
 }  // namespace
@@ -38,9 +59,13 @@ int main(int argc, char** argv) {
     if (hasOption(arguments, "--dump-help")) return vantora::DumpKeysMode::dumpHelp(std::cout, words);
     if (hasOption(arguments, "--check-updates")) return vantora::UpdateModes::checkUpdates(words);
     if (const auto manifest = vantora::UpdateModes::manifestPath(arguments)) return vantora::UpdateModes::verifyManifest(*manifest);
-    if (hasOption(arguments, "--probe-speech")) return vantora::ProbeSpeechMode::probeSpeech(argc, argv);
-    if (hasOption(arguments, "--trial-run")) return vantora::UpdateModes::trialRun();
+    if (hasOption(arguments, "--probe-speech")) {
+        const auto module = windowModule();
+        return module ? module->probeSpeech(argc, argv) : 1;
+    }
+    // The trial run of a new copy also opens its window module.
+    if (hasOption(arguments, "--trial-run")) return windowModule() ? vantora::UpdateModes::trialRun() : 1;
     if (hasOption(arguments, "--help")) return vantora::CommandLineHelp::printUsage(std::cout);
     if (hasOption(arguments, "--version")) return vantora::CommandLineHelp::printVersion(std::cout);
-    return vantora::WindowLaunch::run(argc, argv);
+    return runWindow(argc, argv);
 }

@@ -59,7 +59,10 @@ bool displayMissing(int argc, char** argv) {
 
 std::optional<int> refuseWithout(int argc, char** argv) {
     if (!displayMissing(argc, argv)) return std::nullopt;
-    const std::string sentence = ShellTexts::noDisplay();
+    return refuseToStart(argc, argv, ShellTexts::noDisplay());
+}
+
+int refuseToStart(int argc, char** argv, const std::string& sentence) {
     std::cerr << sentence << std::endl;
     sayThroughSpeechService(argc, argv, sentence);
     return 1;

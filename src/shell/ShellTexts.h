@@ -12,6 +12,9 @@
 namespace vantora::ShellTexts {
 
 inline std::string couldNotStart() { return std::string(C::appName) + " could not start"; }
+inline std::string windowModuleUnusable() {
+    return std::string(C::appName) + " could not start: its window library is missing or damaged.";
+}
 inline std::string noDisplay() { return std::string(C::appName) + " needs a desktop session: no display was found."; }
 inline constexpr std::string_view settingsBackToStart = " Settings are back to how they started.";
 inline constexpr std::string_view goodbye = "Goodbye.";

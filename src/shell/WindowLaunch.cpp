@@ -2,7 +2,6 @@
 
 #include "base/Identity.h"
 #include "shell/AppDelegate.h"
-#include "shell/NoDisplay.h"
 #include "shell/QuitSignals.h"
 
 #include <QApplication>
@@ -10,7 +9,6 @@
 namespace vantora::WindowLaunch {
 
 int run(int argc, char** argv) {
-    if (const auto status = NoDisplay::refuseWithout(argc, argv)) return *status;
     QuitSignals::install();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(C::appName.data(), static_cast<qsizetype>(C::appName.size())));

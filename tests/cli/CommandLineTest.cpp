@@ -4,7 +4,11 @@
 #include "support/ScratchFolder.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
 #include <gtest/gtest.h>
 
 extern "C" const char* __lsan_default_suppressions();
@@ -117,16 +121,72 @@ TEST(CommandLine, WithoutADisplayTheSpeechServiceSaysSo) {
         << said.size() << " lines said";
 }
 
-// The dynamic loader names every library it loads; the modes that decode no
-// sound must not pay for FFmpeg's libraries.
+// The dynamic loader names every library it loads. No command-line mode loads
+// the window's libraries (Qt Widgets and Gui, X11 and xcb, the window module)
+// or the audio output's (OpenAL, eSpeak NG); only the self-test, which decodes
+// the shipped sounds, opens the decoder, and FFmpeg's libraries (which bring
+// X11 and xcb of their own) come only with it.
 TEST(CommandLine, ModesWithoutSoundLoadNoDecodingLibrary) {
-    for (const std::string arguments : {"--dump-keys", "--dump-help", "--verify-manifest /nonexistent/feed.json"}) {
-        const auto result = run(arguments + " 2>&1 >/dev/null", "LD_DEBUG=files");
-        ASSERT_NE(result.output.find("file=libQt6Core.so"), std::string::npos) << arguments << ": no loader report";
-        for (const std::string library : {"libavformat", "libavcodec", "libswresample", "vantora-ffmpeg"}) {
-            EXPECT_EQ(result.output.find(library), std::string::npos) << arguments << " loads " << library;
+    const std::vector<std::string> window{"libQt6Widgets", "libQt6Gui", "libxcb", "libX11", "vantora-window", "libopenal",
+                                          "libespeak-ng"};
+    const std::vector<std::string> decoding{"libavformat", "libavcodec", "libswresample", "vantora-ffmpeg"};
+    const std::string noService = "LD_DEBUG=files SPEECHD_ADDRESS=unix_socket:/nonexistent/speechd.sock timeout 60";
+    const struct {
+        std::string arguments;
+        bool decodes;
+    } modes[] = {
+        {"--dump-keys", false},
+        {"--dump-help", false},
+        {"--check-updates", false},
+        {"--verify-manifest /nonexistent/feed.json", false},
+        {"--selftest", true},
+    };
+    for (const auto& mode : modes) {
+        const auto result = run(mode.arguments + " 2>&1 >/dev/null", noService);
+        ASSERT_NE(result.output.find("file=libQt6Core.so"), std::string::npos) << mode.arguments << ": no loader report";
+        const std::size_t decoderOpened = result.output.find("vantora-ffmpeg.so [0];  dynamically loaded");
+        EXPECT_EQ(decoderOpened != std::string::npos, mode.decodes) << mode.arguments;
+        const std::string beforeDecoder = result.output.substr(0, decoderOpened);
+        for (const std::string& library : window) {
+            EXPECT_EQ(beforeDecoder.find(library), std::string::npos) << mode.arguments << " loads " << library;
+        }
+        for (const std::string& library : decoding) {
+            EXPECT_EQ(beforeDecoder.find(library), std::string::npos) << mode.arguments << " loads " << library;
+        }
+        for (const std::string library : {"libQt6Widgets", "libQt6Gui", "vantora-window", "libopenal", "libespeak"}) {
+            EXPECT_EQ(result.output.find(library), std::string::npos) << mode.arguments << " loads " << library;
         }
     }
+}
+
+// A copy whose window module is missing, is not one, or is unloadable says
+// why it cannot start instead of crashing, and its trial run fails.
+TEST(CommandLine, AnUnusableWindowModuleIsRefusedInWords) {
+    testing::PrivateSpeechDispatcher speechd;
+    ASSERT_TRUE(speechd.started()) << speechd.problem();
+    const std::string sentence = "Vantora could not start: its window library is missing or damaged.";
+    const struct {
+        const char* name;
+        std::function<void(const std::string& module)> make;
+    } modules[] = {
+        {"missing", [](const std::string&) {}},
+        {"empty", [](const std::string& module) { std::ofstream{module}; }},
+        {"another library", [](const std::string& module) { std::filesystem::copy_file(VANTORA_DECODER_PLUGIN, module); }},
+    };
+    for (const auto& module : modules) {
+        testing::ScratchFolder scratch;
+        const std::string program = scratch.file("vantora");
+        std::filesystem::copy_file(VANTORA_PROGRAM, program);
+        module.make(scratch.file("vantora-window.so"));
+        const auto started = testing::runProgram(program, "2>&1 >/dev/null", "env DISPLAY=:99 timeout 60");
+        EXPECT_EQ(started.exitStatus, 1) << module.name;
+        EXPECT_TRUE(started.output.ends_with(sentence + "\n")) << module.name << ": " << started.output;
+        const auto trial = testing::runProgram(program, "--trial-run 2>/dev/null", "timeout 60");
+        EXPECT_EQ(trial.output, "") << module.name;
+        EXPECT_EQ(trial.exitStatus, 1) << module.name;
+    }
+    const auto said = speechd.saidTexts();
+    EXPECT_EQ(std::count(said.begin(), said.end(), sentence), std::ssize(modules)) << said.size() << " lines said";
 }
 
 }  // namespace

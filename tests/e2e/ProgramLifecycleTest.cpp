@@ -319,6 +319,7 @@ TEST_F(ProgramLifecycleTest, ABrokenEntriesFileShowsTheAlertAndStartsNothing) {
     QDir().mkpath(folder);
     ASSERT_TRUE(QFile::copy(QStringLiteral(VANTORA_PROGRAM), folder + "/vantora"));
     QFile::setPermissions(folder + "/vantora", QFile::permissions(QStringLiteral(VANTORA_PROGRAM)));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VANTORA_WINDOW_MODULE), folder + "/vantora-window.so"));
     writeFile(folder + "/states.json", "{broken");
     const auto loaded = StateData::load(std::optional<std::string>((folder + "/states.json").toStdString()));
     ASSERT_FALSE(loaded);

@@ -51,9 +51,10 @@ std::string makeBundle(const std::string& parent, const std::string& program, bo
     fs::create_directories(bundle, error);
     fs::copy(VANTORA_RESOURCE_SOURCE_DIR, bundle, fs::copy_options::recursive, error);
     if (error || !copyProgram(program, bundle + "/vantora", strip)) return {};
-    const fs::path decoder = VANTORA_DECODER_PLUGIN;
-    fs::copy_file(decoder, bundle + "/" + decoder.filename().string(), error);
-    if (error) return {};
+    for (const fs::path library : {VANTORA_DECODER_PLUGIN, VANTORA_WINDOW_MODULE}) {
+        fs::copy_file(library, bundle + "/" + library.filename().string(), error);
+        if (error) return {};
+    }
     return bundle;
 }
 
