@@ -212,6 +212,33 @@ TEST_F(ProgramWindowTest, WithNothingMatchingNoShownLabelIsEmpty) {
     }
 }
 
+// A screen reader's press on a row's cell, its default and only action, opens
+// that row as Return does, whether or not the row is the current one.
+TEST_F(ProgramWindowTest, AScreenReaderPressOpensTheRowPressed) {
+    const struct {
+        std::string row;
+        std::string heard;
+        std::string whereYouAre;
+    } presses[] = {
+        {"All states and territories", "All states and territories.", "Main > All states and territories"},
+        {"Browse by region", "Browse by region.", "Main > Browse by region"},
+    };
+    for (const auto& press : presses) {
+        const std::size_t before = saidCount();
+        const std::string actions =
+            run("/usr/bin/python3", {QStringLiteral(VANTORA_PRESS_LIST_ROW), "Vantora", QString::fromStdString(press.row)});
+        EXPECT_EQ(actions, "Press") << press.row;
+        EXPECT_TRUE(waitFor([&] {
+            const auto said = speech.saidTexts();
+            return std::any_of(said.begin() + static_cast<std::ptrdiff_t>(std::min(before, said.size())), said.end(),
+                               [&](const std::string& line) { return line.starts_with(press.heard); });
+        })) << press.row;
+        EXPECT_EQ(textOf(accessibleTree(), "label", "Where you are"), press.whereYouAre) << press.row;
+        keys({"Escape"});
+        ASSERT_TRUE(waitFor([&] { return textOf(accessibleTree(), "label", "Where you are") == "Main menu"; }));
+    }
+}
+
 TEST_F(ProgramWindowTest, WithOrcaRunningAMovedRowIsReadByOrcaAlone) {
     ASSERT_TRUE(testing::RealOrca::installed()) << "./test installs Orca";
     testing::RealOrca orca;
