@@ -277,8 +277,9 @@ TEST_F(ProgramWindowTest, WithOrcaRunningAMovedRowIsReadByOrcaAlone) {
 }
 
 // A user whose screen reader runs before the program starts hears the first
-// screen from the screen reader alone: the program's own voice says nothing
-// over it, and a screen reader found at start is no change to announce.
+// screen, its focused row included, from the screen reader alone: the
+// program's own voice says nothing over it, and a screen reader found at start
+// is no change to announce.
 TEST_F(ProgramWindowTest, StartedUnderOrcaTheFirstScreenIsLeftToOrca) {
     ASSERT_TRUE(testing::RealOrca::installed()) << "./test installs Orca";
     program.kill();
@@ -294,7 +295,13 @@ TEST_F(ProgramWindowTest, StartedUnderOrcaTheFirstScreenIsLeftToOrca) {
     program.start(QStringLiteral(VANTORA_PROGRAM), {});
     ASSERT_TRUE(program.waitForStarted(10000));
     EXPECT_TRUE(orcaSaid("Main menu", before)) << orca.output().toStdString();
+    // The focused row is read by Orca, once, without the user moving.
+    EXPECT_TRUE(orcaSaid("Browse by region", before)) << orca.output().toStdString();
     waitFor([] { return false; }, 4000);
+    const auto byOrca = saidByOrca(before);
+    EXPECT_EQ(std::count_if(byOrca.begin(), byOrca.end(),
+                            [](const std::string& text) { return text.find("Browse by region") != std::string::npos; }),
+              1);
     const auto said = speech.saidTexts();
     for (std::size_t at = before; at < said.size(); ++at) {
         EXPECT_TRUE(said[at].starts_with("<speak>")) << "the program's own voice said: " << said[at];
