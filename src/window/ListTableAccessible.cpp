@@ -34,7 +34,9 @@ public:
     }
     QObject* object() const override { return nullptr; }
     QWindow* window() const override { return view ? view->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override { return view ? QAccessible::queryAccessibleInterface(view) : nullptr; }
+    QAccessibleInterface* parent() const override {
+        return view ? QAccessible::queryAccessibleInterface(view) : nullptr;
+    }
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }

@@ -213,7 +213,7 @@ TEST_F(ProgramWindowTest, WithNothingMatchingNoShownLabelIsEmpty) {
 }
 
 // A screen reader's press on a row's cell, its default and only action, opens
-// that row as Return does, whether or not the row is the current one.
+// that row as Return does, though the row pressed is not the current one.
 TEST_F(ProgramWindowTest, AScreenReaderPressOpensTheRowPressed) {
     const struct {
         std::string row;
@@ -225,8 +225,8 @@ TEST_F(ProgramWindowTest, AScreenReaderPressOpensTheRowPressed) {
     };
     for (const auto& press : presses) {
         const std::size_t before = saidCount();
-        const std::string actions =
-            run("/usr/bin/python3", {QStringLiteral(VANTORA_PRESS_LIST_ROW), "Vantora", QString::fromStdString(press.row)});
+        const QString row = QString::fromStdString(press.row);
+        const std::string actions = run("/usr/bin/python3", {QStringLiteral(VANTORA_PRESS_LIST_ROW), "Vantora", row});
         EXPECT_EQ(actions, "Press") << press.row;
         EXPECT_TRUE(waitFor([&] {
             const auto said = speech.saidTexts();
