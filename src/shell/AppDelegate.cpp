@@ -15,6 +15,7 @@
 #include "shell/OneCopy.h"
 #include "shell/QuitSignals.h"
 #include "shell/ShellTexts.h"
+#include "shell/StartFailureAlert.h"
 #include "shell/SystemContrast.h"
 #include "shell/SystemUpdateService.h"
 #include "shell/UpdatePanel.h"
@@ -39,8 +40,6 @@
 
 namespace vantora {
 namespace {
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 // When another copy asks this one forward, the window is brought to the
 // front and the user is told where they are; the activation that follows is
@@ -161,10 +160,8 @@ bool AppDelegate::loadData() {
         return true;
     }
     if (undoFailedUpdate()) return false;
-    QMessageBox alert(QMessageBox::Critical, qs(std::string(C::appName)), qs(ShellTexts::couldNotStart()),
-                      QMessageBox::Ok);
-    alert.setInformativeText(qs(loaded.error().description));
-    alert.exec();
+    SystemContrast desktop;
+    makeStartFailureAlert(loaded.error().description, *settings, desktop)->exec();
     return false;
 }
 
