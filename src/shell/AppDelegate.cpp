@@ -53,8 +53,6 @@ constexpr int screenReaderLookLimit = 400;
 // How long a new copy runs with its window shown before the update counts
 // as done and the old copy may go, in seconds.
 constexpr double confirmUpdateAfter = 5.0;
-// How often a quit that waits for a swap looks again, in seconds.
-constexpr double swapWaitStep = 0.05;
 
 }  // namespace
 
@@ -336,11 +334,11 @@ void AppDelegate::speakEvent(const std::string& text, bool interrupt) {
 
 // A swap under way is never cut: the quit, however asked for, waits for it.
 void AppDelegate::requestQuit() {
-    if (updateFlow && updateFlow->swapHoldsQuit()) {
-        scheduler.after(swapWaitStep, lifetime.guard([this] { requestQuit(); }));
+    if (!updateFlow) {
+        quitFlow->request();
         return;
     }
-    quitFlow->request();
+    updateFlow->quitAfterSwap(lifetime.guard([this] { quitFlow->request(); }));
 }
 
 // The session is ending: no goodbye. Before the window there is no quit to
