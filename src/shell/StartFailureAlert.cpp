@@ -20,8 +20,9 @@ std::unique_ptr<QMessageBox> makeStartFailureAlert(const std::string& why, const
     alert->setInformativeText(QString::fromStdString(why));
     alert->setStandardButtons(QMessageBox::Ok);
     // The desktop's preference arrives from the portal while the alert is up.
-    QObject::connect(&desktop, &SystemContrast::changed, alert.get(), [dialog = alert.get(), &settings](bool increased) {
-        dressDialog(*dialog, Theme::ofWindow(settings, increased));
+    QMessageBox* dressed = alert.get();
+    QObject::connect(&desktop, &SystemContrast::changed, dressed, [dressed, &settings](bool increased) {
+        dressDialog(*dressed, Theme::ofWindow(settings, increased));
     });
     return alert;
 }

@@ -371,10 +371,9 @@ TEST_F(UpdateFlowTest, AQuitWaitsForASwapUnderWayAndKeepsOneFromStarting) {
     };
     flow->install(release());
     finishWork();
+    const std::string staged = "/home/u/Applications/.Vantora.app.update-AbCdEf/9.9.9/Vantora.app";
     EXPECT_EQ(from("swap under way"),
-              (Log{"swap under way",
-                   "replace " + bundle + " with /home/u/Applications/.Vantora.app.update-AbCdEf/9.9.9/Vantora.app as 9.9.9",
-                   "quit"}));
+              (Log{"swap under way", "replace " + bundle + " with " + staged + " as 9.9.9", "quit"}));
     flow->quitAfterSwap([&] { log.push_back("quit again"); });
     EXPECT_EQ(log.back(), "quit again");
 
