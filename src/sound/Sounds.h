@@ -80,8 +80,10 @@ public:
     // Every sound is converted to this format once, when it is loaded.
     static constexpr AudioFormat format{44100, 2};
 
-    // The decoder is used by load(), which may run on a worker; the output and
-    // the scheduler only on the main thread. All three must outlive this object.
+    // The decoder is used by load(), which may run on a worker, and on the
+    // main thread when a reopened device needs the effects again, so it must
+    // allow both at once; the output and the scheduler are used only on the
+    // main thread. All three must outlive this object.
     Sounds(SoundDecoder& decoder, AudioOutput& output, Scheduler& scheduler);
     ~Sounds();
     Sounds(const Sounds&) = delete;

@@ -196,7 +196,8 @@ bool FfmpegStream::decodeMore() {
                 pass->drained = true;
                 continue;
             }
-            AVPacket* packet = av_read_frame(pass->format.get(), pass->packet.get()) >= 0 ? pass->packet.get() : nullptr;
+            const bool more = av_read_frame(pass->format.get(), pass->packet.get()) >= 0;
+            AVPacket* packet = more ? pass->packet.get() : nullptr;
             if (packet != nullptr && packet->stream_index != pass->streamIndex) {
                 av_packet_unref(packet);
                 continue;
@@ -228,7 +229,8 @@ bool FfmpegStream::append(const std::uint8_t* const* input, int inputFrames) {
     const std::size_t used = pending.size();
     pending.resize(used + static_cast<std::size_t>(room) * channels());
     auto* out = reinterpret_cast<std::uint8_t*>(pending.data() + used);
-    const int made = swr_convert(pass->resampler.get(), &out, room, const_cast<const std::uint8_t**>(input), inputFrames);
+    const int made =
+        swr_convert(pass->resampler.get(), &out, room, const_cast<const std::uint8_t**>(input), inputFrames);
     if (made < 0) return false;
     pending.resize(used + static_cast<std::size_t>(made) * channels());
     return true;

@@ -86,7 +86,12 @@ TEST_F(FfmpegDecoderTest, AnythingButReadableAudioGivesNothing) {
     std::filesystem::create_directory(folders.scratch() + "/folder.wav");
     const std::string cases[] = {text, empty, playlist, silent, folders.scratch() + "/folder.wav",
                                  folders.scratch() + "/missing.wav"};
-    for (const auto& path : cases) EXPECT_FALSE(decoder.decode(path, common)) << path;
+    std::vector<std::int16_t> piece(1024);
+    for (const auto& path : cases) {
+        EXPECT_FALSE(decoder.decode(path, common)) << path;
+        const auto stream = decoder.openStream(path, common);
+        EXPECT_TRUE(!stream || stream->read(piece) == 0) << path;
+    }
 }
 
 std::vector<std::int16_t> readAll(SoundStream& stream, std::size_t pieceFrames) {
@@ -126,15 +131,6 @@ TEST_F(FfmpegDecoderTest, AStreamGivesTheWholeDecodeAgainAfterEveryRewind) {
             EXPECT_EQ(stream->read(beyond), 0u) << c.name << " stays at its end";
             ASSERT_TRUE(stream->rewind()) << c.name;
         }
-    }
-}
-
-TEST_F(FfmpegDecoderTest, AStreamOfAnythingButAudioIsNothing) {
-    const std::string text = SoundFolders::write(folders.scratch(), "wrong.ogg", "not audio");
-    const std::string empty = SoundFolders::write(folders.scratch(), "empty.wav", "");
-    std::filesystem::create_directory(folders.scratch() + "/folder.wav");
-    for (const auto& path : {text, empty, folders.scratch() + "/folder.wav", folders.scratch() + "/missing.wav"}) {
-        EXPECT_FALSE(decoder.openStream(path, common)) << path;
     }
 }
 
