@@ -9,11 +9,13 @@
 #include "support/ManualScheduler.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace vantora {
 namespace {
@@ -307,6 +309,12 @@ TEST(SoundsOnASystemDevice, RunsAndComesBackAfterADeviceChange) {
     sounds.simulateDeviceChange();
     EXPECT_TRUE(sounds.isRunning());
     scheduler.advance(2);
+    EXPECT_TRUE(sounds.isRunning());
+    // The device plays in real time, longer than the music queued ahead.
+    for (int tick = 0; tick < 12; ++tick) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        scheduler.advance(0.25);
+    }
     EXPECT_TRUE(sounds.isRunning());
     EXPECT_EQ(lost, 0);
 }
