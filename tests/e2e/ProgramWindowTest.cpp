@@ -1,4 +1,5 @@
 #include "PrivateSpeechDispatcher.h"
+#include "OrcaSpeech.h"
 #include "ProgramProcesses.h"
 #include "AccessibilityBus.h"
 #include "support/ScratchFolder.h"
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -63,27 +63,11 @@ protected:
         });
     }
     std::size_t saidCount() const { return speech.saidTexts().size(); }
-    // What Orca asked for since the first few texts, its SSML marks taken
-    // out; the program itself sends plain text.
-    std::vector<std::string> saidByOrca(std::size_t from = 0) const {
-        static const std::regex markup("<[^>]*>");
-        const auto said = speech.saidTexts();
-        std::vector<std::string> texts;
-        for (std::size_t at = from; at < said.size(); ++at)
-            if (said[at].starts_with("<speak>")) texts.push_back(std::regex_replace(said[at], markup, ""));
-        return texts;
-    }
+    std::vector<std::string> saidByOrca(std::size_t from = 0) const { return testing::saidByOrca(speech, from); }
     bool orcaSaid(const std::string& part, std::size_t from = 0, int milliseconds = 20000) {
-        return waitFor([&] {
-            const auto texts = saidByOrca(from);
-            return std::any_of(texts.begin(), texts.end(),
-                               [&](const std::string& text) { return text.find(part) != std::string::npos; });
-        }, milliseconds);
+        return testing::orcaSaid(speech, part, from, milliseconds);
     }
-    void keys(const QStringList& names) {
-        QStringList arguments{"key", "--delay", "150"};
-        run("xdotool", arguments + names);
-    }
+    void keys(const QStringList& names) { testing::pressKeys(names); }
 
     testing::PrivateSpeechDispatcher speech;
     testing::ScratchFolder scratch;
@@ -127,14 +111,7 @@ TEST_F(ProgramWindowTest, TheCardIsReadAndLeftAndOptionADoesNothing) {
 
 using testing::accessibleTree;
 
-std::vector<std::string> fields(const std::string& line) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (std::size_t bar; (bar = line.find('|', start)) != std::string::npos; start = bar + 1)
-        parts.push_back(line.substr(start, bar - start));
-    parts.push_back(line.substr(start));
-    return parts;
-}
+using testing::fields;
 
 bool holds(const std::vector<std::string>& tree, const std::string& role, const std::string& name,
            const std::string& text) {
@@ -303,10 +280,11 @@ TEST_F(ProgramWindowTest, StartedUnderOrcaTheFirstScreenIsLeftToOrca) {
                             [](const std::string& text) { return text.find("Browse by region") != std::string::npos; }),
               1);
     const auto said = speech.saidTexts();
-    for (std::size_t at = before; at < said.size(); ++at) {
+    for (std::size_t at = before; at < said.size(); ++at)
         EXPECT_TRUE(said[at].starts_with("<speak>")) << "the program's own voice said: " << said[at];
-        EXPECT_EQ(said[at].find("will leave the lists"), std::string::npos) << said[at];
-    }
+    // Orca's marks stand between the words of what it says.
+    for (const std::string& text : saidByOrca(before))
+        EXPECT_EQ(text.find("will leave the lists"), std::string::npos) << text;
     orca.stop();
 }
 
