@@ -7,6 +7,7 @@
 #include "settings/Settings.h"
 #include "shell/ShellTexts.h"
 #include "support/ScratchFolder.h"
+#include "support/sanitizer/KnownLibraryLeaks.h"
 #include "support/ShippedData.h"
 #include "wording/SayCompare.h"
 #include "wording/SayEntries.h"
@@ -65,6 +66,11 @@ protected:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("XDG_DATA_HOME", QString::fromStdString(scratch.path()));
         environment.insert("ALSOFT_DRIVERS", "null");
+        // The program may quit with screen-reader messages still pending in
+        // libdbus; a sanitized program passes over such library leaks as the
+        // tests do.
+        const std::string leakOptions = testing::knownLeaksOptions(scratch.file("known-leaks.txt"));
+        environment.insert("LSAN_OPTIONS", QString::fromStdString(leakOptions));
         program.setProcessEnvironment(environment);
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         sessionStart = speech.saidTexts().size();
