@@ -50,6 +50,8 @@ public:
         real.play(player, buffer, loop);
         if (!loop) played = Clock::now();
     }
+    void loop(PlayerId player, std::shared_ptr<SoundStream> stream) override { real.loop(player, std::move(stream)); }
+    void refill() override { real.refill(); }
     void stop(PlayerId player) override { real.stop(player); }
     bool isPlaying(PlayerId player) const override { return real.isPlaying(player); }
 

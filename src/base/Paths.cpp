@@ -29,20 +29,11 @@ std::string& resourceOverride() {
     return path;
 }
 
-std::string homeDir() {
-    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return home;
-    if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr &&
-                                                   entry->pw_dir[0] == '/') {
-        return entry->pw_dir;
-    }
-    return "";
-}
-
 // The XDG data folder: $XDG_DATA_HOME when it is an absolute path, else
 // ~/.local/share; empty without either.
 std::string userDataRoot() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') return xdg;
-    const std::string home = homeDir();
+    const std::string home = homeFolder();
     if (home.empty()) return "";
     return join(join(home, ".local"), "share");
 }
@@ -54,6 +45,15 @@ std::string inDataDir(const std::string& name) {
 }
 
 }  // namespace
+
+std::string homeFolder() {
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return home;
+    if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr &&
+                                                   entry->pw_dir[0] == '/') {
+        return entry->pw_dir;
+    }
+    return "";
+}
 
 std::string join(const std::string& base, const std::string& component) {
     std::string left = base;

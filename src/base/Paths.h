@@ -18,6 +18,10 @@ std::string userSounds();
 std::string lastCheckFile();
 std::string windowFrameFile();
 
+// The user's home folder: $HOME when it is an absolute path, else the one
+// the user database gives when that is absolute; empty without either.
+std::string homeFolder();
+
 // The folder the running program's file is in.
 std::string programDir();
 std::string resourceDir();

@@ -179,7 +179,10 @@ void UpdateFlow::downloaded(const AppUpdate::Result<std::string>& archive, const
 // A quit asked for meanwhile ends the program either way: a swap that had
 // started is finished, one that had not never starts.
 void UpdateFlow::installed(const AppUpdate::Result<void>& swapped, const std::string& bundle) {
-    if (quitting) return;
+    if (quitting) {
+        for (auto& quit : std::exchange(quitsAfterSwap, {})) quit();
+        return;
+    }
     if (!swapped) {
         fetching = false;
         fail(swapped.error().sentence);
@@ -201,9 +204,10 @@ void UpdateFlow::relaunchAndQuit(const std::string& bundle) {
     hooks.quitQuietly();
 }
 
-bool UpdateFlow::swapHoldsQuit() {
+void UpdateFlow::quitAfterSwap(std::function<void()> quit) {
     quitting = true;
-    return gate->closeAndCheck();
+    if (gate->closeAndCheck()) quitsAfterSwap.push_back(std::move(quit));
+    else quit();
 }
 
 void UpdateFlow::fail(const std::string& text) {

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vantora {
 
@@ -56,9 +57,10 @@ public:
 
     bool checking() const { return busy; }
     bool downloading() const { return fetching; }
-    // Asks that no swap start from now on, as the program is quitting; true
-    // while one that started is still under way, so the quit must wait.
-    bool swapHoldsQuit();
+    // Asks that no swap start from now on, as the program is quitting, and
+    // runs quit once no swap is under way: at once, or when the result of
+    // the one under way has come back to the main thread.
+    void quitAfterSwap(std::function<void()> quit);
 
 private:
     // Lets the worker swap only while the program is not quitting, and lets
@@ -113,6 +115,8 @@ private:
     bool busy = false;
     bool fetching = false;
     bool quitting = false;
+    // The quits that wait for the swap under way.
+    std::vector<std::function<void()>> quitsAfterSwap;
     // Whether the dialogs leave the reading to the screen reader; taken
     // from the speaker as each check starts.
     bool voiceOver = false;

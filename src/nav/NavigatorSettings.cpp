@@ -66,7 +66,7 @@ std::string Navigator::voiceDescription(const std::string& voice, const Words& w
 }
 
 bool Navigator::effectiveHighContrast() const {
-    return settings.highContrastChosen ? settings.highContrast : settings.highContrast || systemIncreaseContrast;
+    return settings.highContrastWith(systemIncreaseContrast);
 }
 
 std::shared_ptr<Menu> Navigator::settingsMenu() {

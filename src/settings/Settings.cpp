@@ -199,6 +199,10 @@ std::string Settings::textSizeName() const {
     return std::string(C::textSizes[static_cast<std::size_t>(std::clamp(textSize, 0, lastTextSize))]);
 }
 
+bool Settings::highContrastWith(bool desktopIncreasesContrast) const {
+    return highContrastChosen ? highContrast : highContrast || desktopIncreasesContrast;
+}
+
 nlohmann::json Settings::twoPlaces(double x) {
     // Past 2^53 a double has no fraction left to round; NaN and infinity have
     // no decimal form at all.

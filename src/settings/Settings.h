@@ -69,6 +69,9 @@ public:
     LoadOutcome loadOutcome() const { return outcome; }
 
     std::string textSizeName() const;
+    // Whether the program is in high contrast: the user's choice once made,
+    // else also when the desktop asks for more contrast.
+    bool highContrastWith(bool desktopIncreasesContrast) const;
 
     // A volume as the exact decimal number of its two-decimal rounding, so
     // the file holds 0.57 and never 0.5700000000000001, and 1 rather than 1.0.

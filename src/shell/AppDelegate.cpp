@@ -15,6 +15,7 @@
 #include "shell/OneCopy.h"
 #include "shell/QuitSignals.h"
 #include "shell/ShellTexts.h"
+#include "shell/StartFailureAlert.h"
 #include "shell/SystemContrast.h"
 #include "shell/SystemUpdateService.h"
 #include "shell/UpdatePanel.h"
@@ -40,8 +41,6 @@
 namespace vantora {
 namespace {
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
-
 // When another copy asks this one forward, the window is brought to the
 // front and the user is told where they are; the activation that follows is
 // the same event and is not answered twice within this time.
@@ -54,8 +53,6 @@ constexpr int screenReaderLookLimit = 400;
 // How long a new copy runs with its window shown before the update counts
 // as done and the old copy may go, in seconds.
 constexpr double confirmUpdateAfter = 5.0;
-// How often a quit that waits for a swap looks again, in seconds.
-constexpr double swapWaitStep = 0.05;
 
 }  // namespace
 
@@ -161,10 +158,8 @@ bool AppDelegate::loadData() {
         return true;
     }
     if (undoFailedUpdate()) return false;
-    QMessageBox alert(QMessageBox::Critical, qs(std::string(C::appName)), qs(ShellTexts::couldNotStart()),
-                      QMessageBox::Ok);
-    alert.setInformativeText(qs(loaded.error().description));
-    alert.exec();
+    SystemContrast desktop;
+    makeStartFailureAlert(loaded.error().description, *settings, desktop)->exec();
     return false;
 }
 
@@ -339,11 +334,11 @@ void AppDelegate::speakEvent(const std::string& text, bool interrupt) {
 
 // A swap under way is never cut: the quit, however asked for, waits for it.
 void AppDelegate::requestQuit() {
-    if (updateFlow && updateFlow->swapHoldsQuit()) {
-        scheduler.after(swapWaitStep, lifetime.guard([this] { requestQuit(); }));
+    if (!updateFlow) {
+        quitFlow->request();
         return;
     }
-    quitFlow->request();
+    updateFlow->quitAfterSwap(lifetime.guard([this] { quitFlow->request(); }));
 }
 
 // The session is ending: no goodbye. Before the window there is no quit to

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Lifetime.h"
+#include "base/Paths.h"
 #include "base/Words.h"
 #include "base/qt/QtScheduler.h"
 #include "data/StateData.h"
@@ -83,7 +84,7 @@ private:
     // Chosen by main() before the application starts.
     const Words& words = Words::current();
     // Found as the program starts, before an update can move it.
-    const std::string home = AppUpdate::homeFolder();
+    const std::string home = Paths::homeFolder();
     const AppUpdate::RunningCopy runningCopy = AppUpdate::RunningCopy::ofThisProcess(home);
     QtScheduler scheduler;
     double launchedAt = 0;

@@ -1,19 +1,24 @@
 #pragma once
 
 #include "sound/PcmBuffer.h"
+#include "sound/SoundStream.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace vantora {
 
 // A mixer on one output device: buffers uploaded once, players that each play
-// one buffer at a time with their own gain. Closing the device drops every
-// buffer and player made on it; after reopening they are made again.
+// one buffer or one looping stream at a time with their own gain. Closing the
+// device drops every buffer, stream and player on it; after reopening they
+// are made again.
 class AudioOutput {
 public:
     using BufferId = std::uint32_t;
     using PlayerId = std::uint32_t;
+
+    static constexpr double refillInterval = 0.5;
 
     virtual ~AudioOutput() = default;
 
@@ -31,6 +36,13 @@ public:
     virtual void setGain(PlayerId player, float gain) = 0;
     // Stops whatever the player was playing and plays the buffer from its start.
     virtual void play(PlayerId player, BufferId buffer, bool loop) = 0;
+    // Stops whatever the player was playing and plays the stream from its
+    // start, going back to its start whenever it ends, without a gap. The
+    // player holds only a little of it ahead: refill() tops that up.
+    virtual void loop(PlayerId player, std::shared_ptr<SoundStream> stream) = 0;
+    // Replaces what looping players have played by what comes next in their
+    // streams. Called at least every refillInterval seconds while they play.
+    virtual void refill() = 0;
     virtual void stop(PlayerId player) = 0;
     virtual bool isPlaying(PlayerId player) const = 0;
 };

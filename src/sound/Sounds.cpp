@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <tuple>
 
 namespace vantora {
 namespace {
@@ -42,16 +43,24 @@ Sounds::Library Sounds::load() const {
     auto byName = effects;
     std::ranges::sort(byName, {}, &Effect::name);
     for (const Effect& effect : byName) {
-        if (auto loaded = loadSound(std::string(effect.file), found)) {
+        PcmBuffer decoded;
+        const auto path = loadSound(std::string(effect.file), found, [&](const std::string& candidate) {
+            auto buffer = decode(candidate);
+            if (buffer) decoded = std::move(*buffer);
+            return buffer.has_value();
+        });
+        if (path) {
             const std::string name(effect.name);
-            found.effects.insert_or_assign(name, std::move(loaded->buffer));
-            found.sources[name] = std::move(loaded->path);
+            found.effects.insert_or_assign(name, std::move(decoded));
+            found.sources[name] = *path;
         }
     }
-    if (auto loaded = loadSound(std::string(music), found)) {
-        found.music = std::move(loaded->buffer);
-        found.sources["music"] = std::move(loaded->path);
-    }
+    const auto path = loadSound(std::string(music), found, [&](const std::string& candidate) {
+        auto opened = openMusic(candidate);
+        if (opened) std::tie(found.music, found.musicFrames) = std::move(*opened);
+        return opened.has_value();
+    });
+    if (path) found.sources["music"] = *path;
     return found;
 }
 
@@ -62,21 +71,21 @@ void Sounds::use(Library loaded) {
     if (isStarted) restart(true);
 }
 
-// Finds and decodes one sound. A custom file that cannot be used is reported
-// and the program's own sound is used instead; only a sound that cannot be had
-// at all blames the program's sounds.
-std::optional<Sounds::Loaded> Sounds::loadSound(const std::string& file, Library& into) const {
+// Finds one sound and hands its file to `take`, which tells whether the file
+// could be used, and returns the path taken. A custom file that cannot be
+// used is reported and the program's own sound is used instead; only a sound
+// that cannot be had at all blames the program's sounds.
+std::optional<std::string> Sounds::loadSound(const std::string& file, Library& into,
+                                             const std::function<bool(const std::string& path)>& take) const {
     const Location found = locate(file);
     if (!found.path) {
         into.failedBundled.push_back(file);
         return std::nullopt;
     }
-    if (auto buffer = decode(*found.path)) return Loaded{std::move(*buffer), *found.path};
+    if (take(*found.path)) return found.path;
     if (found.user) {
         into.failedUser.push_back(lastComponent(*found.path));
-        if (auto own = locateIn(bundleDir, file, bundledExtensions)) {
-            if (auto buffer = decode(*own)) return Loaded{std::move(*buffer), *own};
-        }
+        if (auto own = locateIn(bundleDir, file, bundledExtensions); own && take(*own)) return own;
     }
     into.failedBundled.push_back(file);
     return std::nullopt;
@@ -103,6 +112,26 @@ std::optional<PcmBuffer> Sounds::decode(const std::string& path) const {
     auto buffer = decoder.decode(path, format);
     if (!buffer || buffer->format != format || buffer->frames() == 0) return std::nullopt;
     return buffer;
+}
+
+// Reads the music through once, as decoding it whole would, so that a file
+// that gives no frames or is too long is found now rather than while playing.
+std::optional<std::pair<std::shared_ptr<SoundStream>, std::size_t>> Sounds::openMusic(const std::string& path) const {
+    std::shared_ptr<SoundStream> stream = decoder.openStream(path, format);
+    if (!stream || stream->format() != format) return std::nullopt;
+    const auto channels = static_cast<std::size_t>(format.channels);
+    const auto pieceFrames = static_cast<std::size_t>(format.sampleRate);
+    const auto longest = static_cast<std::size_t>(longestMusic * format.sampleRate);
+    std::vector<std::int16_t> piece(pieceFrames * channels);
+    std::size_t frames = 0;
+    for (;;) {
+        const std::size_t got = stream->read(piece);
+        frames += got;
+        if (frames > longest) return std::nullopt;
+        if (got < pieceFrames) break;
+    }
+    if (frames == 0 || !stream->rewind()) return std::nullopt;
+    return std::pair{std::move(stream), frames};
 }
 
 void Sounds::start(double fadeIn) {
@@ -132,15 +161,7 @@ void Sounds::startSucceeded(double fadeIn) {
 bool Sounds::openOutput() {
     if (!output.open()) return false;
     deviceOpen = true;
-    for (const auto& [name, buffer] : library.effects) {
-        const auto id = output.upload(buffer);
-        if (!id) return closeOutput(), false;
-        uploaded[name] = *id;
-    }
-    if (library.music) {
-        musicUploaded = output.upload(*library.music);
-        if (!musicUploaded) return closeOutput(), false;
-    }
+    if (!uploadEffects()) return closeOutput(), false;
     musicPlayer = output.addPlayer();
     if (!musicPlayer) return closeOutput(), false;
     for (std::size_t i = 0; i < poolSize; ++i) {
@@ -152,19 +173,36 @@ bool Sounds::openOutput() {
     return true;
 }
 
+// The output keeps its own copy of each effect, so the decoded samples are let
+// go once uploaded; a device opened later has them decoded afresh, and an
+// effect whose file is gone by then stays silent.
+bool Sounds::uploadEffects() {
+    for (auto& [name, buffer] : library.effects) {
+        if (buffer.samples.empty()) {
+            auto again = decode(library.sources.at(name));
+            if (!again) continue;
+            buffer = std::move(*again);
+        }
+        const auto id = output.upload(buffer);
+        if (!id) return false;
+        uploaded[name] = *id;
+        std::vector<std::int16_t>().swap(buffer.samples);
+    }
+    return true;
+}
+
 void Sounds::closeOutput() {
     output.close();
     deviceOpen = false;
     uploaded.clear();
-    musicUploaded.reset();
     musicPlayer.reset();
     effectPlayers.clear();
 }
 
 void Sounds::startMusic() {
-    if (!musicPlayer || !musicUploaded) return;
+    if (!musicPlayer || !library.music) return;
     output.stop(*musicPlayer);
-    output.play(*musicPlayer, *musicUploaded, true);
+    output.loop(*musicPlayer, library.music);
 }
 
 void Sounds::applyGains() {
@@ -225,11 +263,16 @@ void Sounds::restart(bool retry) {
 }
 
 // The output reports a lost device only when asked, so it is asked regularly
-// for as long as sound has been started.
+// for as long as sound has been started; the same wake tops up the music.
 void Sounds::watchDevice() {
+    static_assert(devicePollInterval <= AudioOutput::refillInterval);
     pollTimer = scheduler.after(devicePollInterval, [this] {
         pollTimer = 0;
-        if (deviceOpen && !output.connected()) restart(true);
+        if (deviceOpen && !output.connected()) {
+            restart(true);
+        } else if (deviceOpen) {
+            output.refill();
+        }
         watchDevice();
     });
 }

@@ -7,11 +7,13 @@
 #include "sound/AudioOutput.h"
 #include "sound/PcmBuffer.h"
 #include "sound/SoundDecoder.h"
+#include "sound/SoundStream.h"
 
 #include <array>
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -20,10 +22,12 @@
 
 namespace vantora {
 
-// The seven navigation effects and the looping theme. Every sound is decoded
-// once into one format, taken from the user's custom sounds folder when a
-// file is there and from the program's own sounds otherwise, and played
-// through a fixed pool of players. The music fades in and out in small steps;
+// The seven navigation effects and the looping theme, in one format, taken
+// from the user's custom sounds folder when a file is there and from the
+// program's own sounds otherwise, and played through a fixed pool of players.
+// An effect is decoded whole and handed to the output, which keeps the only
+// copy (after the output's device is lost it is decoded again); the music is
+// read piecewise while it plays. The music fades in and out in small steps;
 // a lost output device is reopened and the music started again.
 class Sounds {
 public:
@@ -48,17 +52,23 @@ public:
     static constexpr double retryDelay = 0.5;
     // How often the output is asked whether its device is still there.
     static constexpr double devicePollInterval = 0.5;
+    // Longer music is refused: a quarter of an hour is far more than the
+    // longest theme anyone would loop.
+    static constexpr double longestMusic = 15 * 60;
 
     struct Location {
         std::optional<std::string> path;
         bool user = false;
     };
 
-    // What loading found: the decoded sounds, where each came from, and the
-    // files that could not be used. Made on a worker, taken over by use().
+    // What loading found: the decoded effects, the music read through once
+    // and rewound, where each came from, and the files that could not be
+    // used. Made on a worker, taken over by use(). An effect whose samples
+    // were handed to the output is left empty.
     struct Library {
         std::map<std::string, PcmBuffer> effects;
-        std::optional<PcmBuffer> music;
+        std::shared_ptr<SoundStream> music;
+        std::size_t musicFrames = 0;
         // File names (with extension) of custom sounds that could not be used.
         std::vector<std::string> failedUser;
         // File names (without extension) of sounds that could not be had at all.
@@ -70,8 +80,10 @@ public:
     // Every sound is converted to this format once, when it is loaded.
     static constexpr AudioFormat format{44100, 2};
 
-    // The decoder is used by load(), which may run on a worker; the output and
-    // the scheduler only on the main thread. All three must outlive this object.
+    // The decoder is used by load(), which may run on a worker, and on the
+    // main thread when a reopened device needs the effects again, so it must
+    // allow both at once; the output and the scheduler are used only on the
+    // main thread. All three must outlive this object.
     Sounds(SoundDecoder& decoder, AudioOutput& output, Scheduler& scheduler);
     ~Sounds();
     Sounds(const Sounds&) = delete;
@@ -97,13 +109,15 @@ public:
     double musicFade() const { return fadeFactor; }
 
     std::vector<std::string> effectNames() const;
-    bool hasMusic() const { return library.music.has_value(); }
-    double musicSeconds() const { return library.music ? library.music->seconds() : 0; }
+    bool hasMusic() const { return library.music != nullptr; }
+    double musicSeconds() const { return static_cast<double>(library.musicFrames) / format.sampleRate; }
     bool isRunning() const;
     bool started() const { return isStarted; }
 
     Location locate(const std::string& file) const;
     std::optional<PcmBuffer> decode(const std::string& path) const;
+    // The music stream at its start and its length in frames.
+    std::optional<std::pair<std::shared_ptr<SoundStream>, std::size_t>> openMusic(const std::string& path) const;
 
     // What the sounds in use came from and what failed, as in Library.
     const std::vector<std::string>& failedUser() const { return library.failedUser; }
@@ -119,15 +133,13 @@ public:
     Listeners<> onSoundLost;
 
 private:
-    struct Loaded {
-        PcmBuffer buffer;
-        std::string path;
-    };
-    std::optional<Loaded> loadSound(const std::string& file, Library& into) const;
+    std::optional<std::string> loadSound(const std::string& file, Library& into,
+                                         const std::function<bool(const std::string& path)>& take) const;
     std::optional<std::string> locateIn(const std::string& dir, const std::string& file,
                                         std::span<const std::string_view> extensions) const;
 
     bool openOutput();
+    bool uploadEffects();
     void closeOutput();
     void startSucceeded(double fadeIn);
     void startMusic();
@@ -147,7 +159,6 @@ private:
     // What the open device holds; made anew each time it opens.
     bool deviceOpen = false;
     std::map<std::string, AudioOutput::BufferId> uploaded;
-    std::optional<AudioOutput::BufferId> musicUploaded;
     std::optional<AudioOutput::PlayerId> musicPlayer;
     std::vector<AudioOutput::PlayerId> effectPlayers;
     std::size_t nextPlayer = 0;

@@ -2,6 +2,7 @@
 
 #include "window/FocusRingView.h"
 #include "window/Theme.h"
+#include "window/WindowStyle.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -52,6 +53,7 @@ private:
 }  // namespace
 
 void dressDialog(QDialog& dialog, const Theme& theme) {
+    WindowStyle::useForApplication();
     dialog.setPalette(qtPalette(theme.palette));
     dialog.setAutoFillBackground(true);
     dialog.setFont(theme.body());

@@ -4,11 +4,13 @@
 #include "keys/qt/QtKeyChord.h"
 #include "nav/Menu.h"
 #include "window/ListController.h"
+#include "window/ListTableAccessible.h"
 
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QStyleHints>
 #include <QTextBoundaryFinder>
@@ -116,14 +118,37 @@ int ListTable::countClick(const QMouseEvent& event) {
 void ListTable::mouseMoveEvent(QMouseEvent*) {}
 void ListTable::mouseReleaseEvent(QMouseEvent*) {}
 
+void ListTable::pressLater(const QModelIndex& row) {
+    QTimer::singleShot(0, this, [this, pressed = QPersistentModelIndex(row)] {
+        if (pressed.isValid() && controller) controller->listPressed(pressed.row());
+    });
+}
+
+// Screen readers hear of the list taking the focus first and of its current
+// row after that, so that the row is read on entering the list.
 void ListTable::focusInEvent(QFocusEvent* event) {
     QTableView::focusInEvent(event);
     reportFocusLater();
+    QTimer::singleShot(0, this, [this] {
+        if (hasFocus()) ListTableAccessible::notify(*this, QAccessible::Focus, currentIndex());
+    });
 }
 
 void ListTable::focusOutEvent(QFocusEvent* event) {
     QTableView::focusOutEvent(event);
     reportFocusLater();
+}
+
+// The cells' changes reach screen readers under the cells' own numbering.
+void ListTable::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    ListTableAccessible::notify(*this, QAccessible::Focus, current);
+    QAbstractItemView::currentChanged(current, previous);
+}
+
+void ListTable::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+    ListTableAccessible::notify(*this, QAccessible::SelectionAdd, selected.indexes().value(0));
+    ListTableAccessible::notify(*this, QAccessible::SelectionRemove, deselected.indexes().value(0));
+    QAbstractItemView::selectionChanged(selected, deselected);
 }
 
 void ListTable::reportFocusLater() {

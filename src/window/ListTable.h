@@ -26,6 +26,10 @@ public:
 
     static KeyChord chord(const QKeyEvent& event);
 
+    // Opens the row as Return does, once the caller (a screen reader's press
+    // on a cell) has returned; a row gone by then is not opened.
+    void pressLater(const QModelIndex& row);
+
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -35,6 +39,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
 private:
     void typeCharacters(const QString& text);

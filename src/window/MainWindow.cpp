@@ -17,6 +17,7 @@
 #include "window/WindowAccessibility.h"
 #include "window/WindowFrameKeeper.h"
 #include "window/WindowHost.h"
+#include "window/WindowStyle.h"
 #include "window/WindowTexts.h"
 #include "window/WrappingLabel.h"
 
@@ -27,9 +28,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenuBar>
-#include <QScreen>
 #include <QScrollBar>
-#include <QStyleFactory>
 
 namespace vantora {
 namespace {
@@ -51,9 +50,9 @@ void dress(QLabel& label, const QFont& font, const QColor& text) {
 
 MainWindow::MainWindow(Navigator& navigator, Speaker& speaker, Sounds& sounds, Settings& settings)
     : navigator(navigator), speaker(speaker), sounds(sounds), settings(settings),
-      theme(settings.textSize, navigator.effectiveHighContrast(), desktopTextScale()) {
+      theme(Theme::ofWindow(settings, navigator.systemIncreaseContrast, screen())) {
     // The window paints its own dark look whatever the desktop's style.
-    if (QApplication::style()->name() != QStringLiteral("fusion")) QApplication::setStyle(QStyleFactory::create("Fusion"));
+    WindowStyle::useForApplication();
     WindowAccessibility::install();
     build();
     placeWindow();
@@ -214,7 +213,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 // --- Theme ------------------------------------------------------------------
 
 void MainWindow::applyTheme() {
-    theme = Theme(settings.textSize, navigator.effectiveHighContrast(), desktopTextScale());
+    theme = Theme::ofWindow(settings, navigator.systemIncreaseContrast, screen());
     paintRoles();
     applyFonts();
     infoShape.clear();
@@ -226,11 +225,6 @@ void MainWindow::applyTheme() {
     selectCurrent();
     refreshTexts();
     layoutAll();
-}
-
-double MainWindow::desktopTextScale() const {
-    const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
-    return shown ? Theme::desktopScaleOf(shown->logicalDotsPerInch()) : 1.0;
 }
 
 void MainWindow::paintRoles() {

@@ -129,7 +129,6 @@ private:
     // The frame of the content (below the menu bar) of a window frame.
     QRect contentFrame(const QRect& frame) const;
     void placeContent(const QRect& content);
-    double desktopTextScale() const;
     void rememberFrame();
     void paintRoles();
     void applyFonts();

@@ -1,7 +1,11 @@
 #include "window/Theme.h"
 
+#include "settings/Settings.h"
+
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +20,12 @@ Theme::Theme(int textSize, bool highContrast, double desktopScale)
 
 double Theme::desktopScaleOf(double logicalDotsPerInch) {
     return logicalDotsPerInch > 0 ? logicalDotsPerInch / standardDotsPerInch : 1.0;
+}
+
+Theme Theme::ofWindow(const Settings& settings, bool desktopIncreasesContrast, const QScreen* screen) {
+    const QScreen* shown = screen ? screen : QGuiApplication::primaryScreen();
+    return Theme(settings.textSize, settings.highContrastWith(desktopIncreasesContrast),
+                 shown ? desktopScaleOf(shown->logicalDotsPerInch()) : 1.0);
 }
 
 int Theme::sized(double base) const {

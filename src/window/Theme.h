@@ -6,7 +6,11 @@
 
 #include <array>
 
+class QScreen;
+
 namespace vantora {
+
+class Settings;
 
 // A palette joined with the scale of the user's text size. Sizes are in
 // logical pixels, the unit of the window's geometry, as they are on a
@@ -23,6 +27,10 @@ public:
 
     // The desktop's text scale: its logical dots per inch over the standard 96.
     static double desktopScaleOf(double logicalDotsPerInch);
+    // The window's theme: the user's text size and contrast (with the
+    // desktop's contrast preference) at the text scale of the screen shown
+    // on, the primary screen when none is given.
+    static Theme ofWindow(const Settings& settings, bool desktopIncreasesContrast, const QScreen* screen = nullptr);
 
     Palette palette;
     double scale;

@@ -1,6 +1,8 @@
 #include "window/WindowAccessibility.h"
 
 #include "window/FocusRingView.h"
+#include "window/ListTable.h"
+#include "window/ListTableAccessible.h"
 #include "window/PanelView.h"
 #include "window/RootView.h"
 
@@ -96,6 +98,7 @@ private:
 QAccessibleInterface* factory(const QString& className, QObject* object) {
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget) return nullptr;
+    if (auto* list = dynamic_cast<ListTable*>(widget)) return ListTableAccessible::create(*list);
     if (className == QStringLiteral("QWidget")) {
         if (widget->objectName() == statusBarName) return new ContainerAccessible(widget, QAccessible::StatusBar);
         if (dynamic_cast<PanelView*>(widget) || dynamic_cast<RootView*>(widget))

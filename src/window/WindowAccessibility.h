@@ -4,8 +4,9 @@
 
 // What screen readers see of the window beyond Qt's defaults: the panels are
 // unnamed containers listing only their shown children and never the
-// captions of the information panel, the footer is a status bar, and a label
-// named for the reader still gives its text. Installed once per process.
+// captions of the information panel, the footer is a status bar, a label
+// named for the reader still gives its text, and the list's cells open their
+// rows when pressed. Installed once per process.
 namespace vantora::WindowAccessibility {
 
 // The object names that make a label's text readable under its own

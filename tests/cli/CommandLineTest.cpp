@@ -2,6 +2,7 @@
 #include "base/Identity.h"
 #include "support/ProgramRun.h"
 #include "support/ScratchFolder.h"
+#include "support/sanitizer/KnownLibraryLeaks.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -11,7 +12,6 @@
 #include <vector>
 #include <gtest/gtest.h>
 
-extern "C" const char* __lsan_default_suppressions();
 
 namespace vantora {
 namespace {
@@ -80,11 +80,8 @@ TEST(CommandLine, WithoutADisplayTheProgramSaysSoAndExitsOne) {
     // libspeechd leaks the reason it could not reach the service; a sanitized
     // program passes over it as the tests do.
     testing::ScratchFolder scratch;
-    const std::string knownLeaks = scratch.file("known-leaks.txt");
-    std::ofstream(knownLeaks) << __lsan_default_suppressions();
-    const std::string noService =
-        "LSAN_OPTIONS=print_suppressions=0:suppressions='" + knownLeaks +
-        "' SPEECHD_ADDRESS=unix_socket:/nonexistent/speechd.sock";
+    const std::string noService = "LSAN_OPTIONS='" + testing::knownLeaksOptions(scratch.file("known-leaks.txt")) +
+                                  "' SPEECHD_ADDRESS=unix_socket:/nonexistent/speechd.sock";
     for (const std::string& environment :
          {"env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + noService,
           "env DISPLAY= WAYLAND_DISPLAY= QT_QPA_PLATFORM= " + noService}) {

@@ -2,6 +2,7 @@
 #include "ProgramProcesses.h"
 #include "speech/SpeechTexts.h"
 #include "support/ScratchFolder.h"
+#include "support/sanitizer/KnownLibraryLeaks.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,8 +17,6 @@
 
 // The leaks inside system libraries that LeakSanitizer passes over, linked
 // into every test program.
-extern "C" const char* __lsan_default_suppressions();
-
 namespace vantora {
 namespace {
 
@@ -59,15 +58,9 @@ protected:
         environment.insert("ALSOFT_DRIVERS", "pulse");
         // libspeechd leaks the reason a start failed; a sanitized program
         // passes over it as the tests do.
-        environment.insert("LSAN_OPTIONS", "suppressions=" + suppressions());
+        const std::string leakOptions = testing::knownLeaksOptions(scratch.file("known-leaks.txt"));
+        environment.insert("LSAN_OPTIONS", QString::fromStdString(leakOptions));
         return environment;
-    }
-
-    QString suppressions() const {
-        const QString path = folder() + "/known-leaks.txt";
-        QFile file(path);
-        if (!file.exists() && file.open(QIODevice::WriteOnly)) file.write(__lsan_default_suppressions());
-        return path;
     }
 
     void quietSettings() {

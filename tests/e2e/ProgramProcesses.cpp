@@ -15,6 +15,8 @@ std::string run(const QString& program, const QStringList& arguments) {
     return process.readAllStandardOutput().trimmed().toStdString();
 }
 
+void pressKeys(const QStringList& names) { run("xdotool", QStringList{"key", "--delay", "150"} + names); }
+
 bool waitFor(const std::function<bool()>& condition, int milliseconds) {
     QElapsedTimer clock;
     clock.start();
@@ -34,6 +36,15 @@ std::vector<std::string> accessibleTree() {
         start = end + 1;
     }
     return lines;
+}
+
+std::vector<std::string> fields(const std::string& line) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t bar; (bar = line.find('|', start)) != std::string::npos; start = bar + 1)
+        parts.push_back(line.substr(start, bar - start));
+    parts.push_back(line.substr(start));
+    return parts;
 }
 
 }  // namespace vantora::testing

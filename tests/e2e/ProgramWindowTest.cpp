@@ -1,4 +1,5 @@
 #include "PrivateSpeechDispatcher.h"
+#include "OrcaSpeech.h"
 #include "ProgramProcesses.h"
 #include "AccessibilityBus.h"
 #include "support/ScratchFolder.h"
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -63,27 +63,11 @@ protected:
         });
     }
     std::size_t saidCount() const { return speech.saidTexts().size(); }
-    // What Orca asked for since the first few texts, its SSML marks taken
-    // out; the program itself sends plain text.
-    std::vector<std::string> saidByOrca(std::size_t from = 0) const {
-        static const std::regex markup("<[^>]*>");
-        const auto said = speech.saidTexts();
-        std::vector<std::string> texts;
-        for (std::size_t at = from; at < said.size(); ++at)
-            if (said[at].starts_with("<speak>")) texts.push_back(std::regex_replace(said[at], markup, ""));
-        return texts;
-    }
+    std::vector<std::string> saidByOrca(std::size_t from = 0) const { return testing::saidByOrca(speech, from); }
     bool orcaSaid(const std::string& part, std::size_t from = 0, int milliseconds = 20000) {
-        return waitFor([&] {
-            const auto texts = saidByOrca(from);
-            return std::any_of(texts.begin(), texts.end(),
-                               [&](const std::string& text) { return text.find(part) != std::string::npos; });
-        }, milliseconds);
+        return testing::orcaSaid(speech, part, from, milliseconds);
     }
-    void keys(const QStringList& names) {
-        QStringList arguments{"key", "--delay", "150"};
-        run("xdotool", arguments + names);
-    }
+    void keys(const QStringList& names) { testing::pressKeys(names); }
 
     testing::PrivateSpeechDispatcher speech;
     testing::ScratchFolder scratch;
@@ -127,14 +111,7 @@ TEST_F(ProgramWindowTest, TheCardIsReadAndLeftAndOptionADoesNothing) {
 
 using testing::accessibleTree;
 
-std::vector<std::string> fields(const std::string& line) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (std::size_t bar; (bar = line.find('|', start)) != std::string::npos; start = bar + 1)
-        parts.push_back(line.substr(start, bar - start));
-    parts.push_back(line.substr(start));
-    return parts;
-}
+using testing::fields;
 
 bool holds(const std::vector<std::string>& tree, const std::string& role, const std::string& name,
            const std::string& text) {
@@ -212,6 +189,33 @@ TEST_F(ProgramWindowTest, WithNothingMatchingNoShownLabelIsEmpty) {
     }
 }
 
+// A screen reader's press on a row's cell, its default and only action, opens
+// that row as Return does, though the row pressed is not the current one.
+TEST_F(ProgramWindowTest, AScreenReaderPressOpensTheRowPressed) {
+    const struct {
+        std::string row;
+        std::string heard;
+        std::string whereYouAre;
+    } presses[] = {
+        {"All states and territories", "All states and territories.", "Main > All states and territories"},
+        {"Browse by region", "Browse by region.", "Main > Browse by region"},
+    };
+    for (const auto& press : presses) {
+        const std::size_t before = saidCount();
+        const QString row = QString::fromStdString(press.row);
+        const std::string actions = run("/usr/bin/python3", {QStringLiteral(VANTORA_PRESS_LIST_ROW), "Vantora", row});
+        EXPECT_EQ(actions, "Press") << press.row;
+        EXPECT_TRUE(waitFor([&] {
+            const auto said = speech.saidTexts();
+            return std::any_of(said.begin() + static_cast<std::ptrdiff_t>(std::min(before, said.size())), said.end(),
+                               [&](const std::string& line) { return line.starts_with(press.heard); });
+        })) << press.row;
+        EXPECT_EQ(textOf(accessibleTree(), "label", "Where you are"), press.whereYouAre) << press.row;
+        keys({"Escape"});
+        ASSERT_TRUE(waitFor([&] { return textOf(accessibleTree(), "label", "Where you are") == "Main menu"; }));
+    }
+}
+
 TEST_F(ProgramWindowTest, WithOrcaRunningAMovedRowIsReadByOrcaAlone) {
     ASSERT_TRUE(testing::RealOrca::installed()) << "./test installs Orca";
     testing::RealOrca orca;
@@ -250,8 +254,9 @@ TEST_F(ProgramWindowTest, WithOrcaRunningAMovedRowIsReadByOrcaAlone) {
 }
 
 // A user whose screen reader runs before the program starts hears the first
-// screen from the screen reader alone: the program's own voice says nothing
-// over it, and a screen reader found at start is no change to announce.
+// screen, its focused row included, from the screen reader alone: the
+// program's own voice says nothing over it, and a screen reader found at start
+// is no change to announce.
 TEST_F(ProgramWindowTest, StartedUnderOrcaTheFirstScreenIsLeftToOrca) {
     ASSERT_TRUE(testing::RealOrca::installed()) << "./test installs Orca";
     program.kill();
@@ -267,12 +272,19 @@ TEST_F(ProgramWindowTest, StartedUnderOrcaTheFirstScreenIsLeftToOrca) {
     program.start(QStringLiteral(VANTORA_PROGRAM), {});
     ASSERT_TRUE(program.waitForStarted(10000));
     EXPECT_TRUE(orcaSaid("Main menu", before)) << orca.output().toStdString();
+    // The focused row is read by Orca, once, without the user moving.
+    EXPECT_TRUE(orcaSaid("Browse by region", before)) << orca.output().toStdString();
     waitFor([] { return false; }, 4000);
+    const auto byOrca = saidByOrca(before);
+    EXPECT_EQ(std::count_if(byOrca.begin(), byOrca.end(),
+                            [](const std::string& text) { return text.find("Browse by region") != std::string::npos; }),
+              1);
     const auto said = speech.saidTexts();
-    for (std::size_t at = before; at < said.size(); ++at) {
+    for (std::size_t at = before; at < said.size(); ++at)
         EXPECT_TRUE(said[at].starts_with("<speak>")) << "the program's own voice said: " << said[at];
-        EXPECT_EQ(said[at].find("will leave the lists"), std::string::npos) << said[at];
-    }
+    // Orca's marks stand between the words of what it says.
+    for (const std::string& text : saidByOrca(before))
+        EXPECT_EQ(text.find("will leave the lists"), std::string::npos) << text;
     orca.stop();
 }
 

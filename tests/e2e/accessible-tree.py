@@ -28,8 +28,9 @@ def states_of(node):
 def walk(node, depth):
     print("%d|%s|%s|%s|%s" % (depth, node.getRoleName(), node.name, text_of(node)[:80], states_of(node)), flush=True)
     if node.getRole() == pyatspi.ROLE_TABLE:
-        # Rows of a long table: the first few are enough.
-        count = min(node.childCount, 6)
+        # Rows of a long table: the first few (a quiz question's four, with
+        # their headers) are enough.
+        count = min(node.childCount, 12)
     else:
         count = node.childCount
     for index in range(count):

@@ -360,23 +360,29 @@ TEST_F(UpdateFlowTest, EachFailedStepEndsInItsDialogAndTheProgramStaysOpen) {
     }
 }
 
-// A quit asked for while the swap runs must wait for it; one asked for
-// before the swap keeps it from starting. Either way the flow then stays
-// silent, as the program is ending.
+// A quit asked for while the swap runs waits for it and goes on once the
+// swap's result is back; one asked for later or before the swap goes on at
+// once, and the latter keeps the swap from starting. Either way the flow
+// then stays silent, as the program is ending.
 TEST_F(UpdateFlowTest, AQuitWaitsForASwapUnderWayAndKeepsOneFromStarting) {
-    std::optional<bool> heldDuringSwap;
-    service->duringReplace = [&] { heldDuringSwap = flow->swapHoldsQuit(); };
+    service->duringReplace = [&] {
+        flow->quitAfterSwap([&] { log.push_back("quit"); });
+        log.push_back("swap under way");
+    };
     flow->install(release());
     finishWork();
-    EXPECT_EQ(heldDuringSwap, true);
-    EXPECT_FALSE(flow->swapHoldsQuit());
-    EXPECT_EQ(log.back(), "replace " + bundle + " with /home/u/Applications/.Vantora.app.update-AbCdEf/9.9.9/Vantora.app as 9.9.9");
+    const std::string staged = "/home/u/Applications/.Vantora.app.update-AbCdEf/9.9.9/Vantora.app";
+    EXPECT_EQ(from("swap under way"),
+              (Log{"swap under way", "replace " + bundle + " with " + staged + " as 9.9.9", "quit"}));
+    flow->quitAfterSwap([&] { log.push_back("quit again"); });
+    EXPECT_EQ(log.back(), "quit again");
 
     log.clear();
     *service = FakeUpdateService(log);
     makeFlow();
     flow->install(release());
-    EXPECT_FALSE(flow->swapHoldsQuit());
+    flow->quitAfterSwap([&] { log.push_back("quit"); });
+    EXPECT_EQ(log.back(), "quit");
     finishWork();
     EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& call) { return call.starts_with("replace"); }),
               0);

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -66,6 +68,34 @@ protected:
             for (int x = 0; x < image.width(); ++x) light += image.pixelColor(x, y).lightness() > 160 ? 1 : 0;
         return static_cast<double>(light) / (static_cast<double>(image.width()) * image.height());
     }
+    // The contrast ratio of two colours, from 1 (the same) to 21 (black and white).
+    static double contrast(const QColor& a, const QColor& b) {
+        auto luminance = [](const QColor& colour) {
+            auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+            return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+        };
+        const double first = luminance(a);
+        const double second = luminance(b);
+        return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+    }
+    // The most any of the first pixels inside the widget's side, inward from
+    // the middle of that side, stands out from the colour.
+    static double edgeContrast(const QImage& image, const QDialog& dialog, const QWidget& widget, Qt::Edge side,
+                               const QColor& against) {
+        constexpr int depth = 4;
+        double most = 1;
+        for (int step = 0; step < depth; ++step) {
+            QPoint point;
+            switch (side) {
+                case Qt::LeftEdge: point = {step, widget.height() / 2}; break;
+                case Qt::RightEdge: point = {widget.width() - 1 - step, widget.height() / 2}; break;
+                case Qt::TopEdge: point = {widget.width() / 2, step}; break;
+                case Qt::BottomEdge: point = {widget.width() / 2, widget.height() - 1 - step}; break;
+            }
+            most = std::max(most, contrast(at(image, dialog, widget, point), against));
+        }
+        return most;
+    }
     static QRect ringAround(const QDialog& dialog, const QWidget& widget) {
         const int outside = static_cast<int>(FocusRingView::width);
         return QRect(widget.mapTo(&dialog, QPoint(0, 0)), widget.size()).adjusted(-outside, -outside, outside, outside);
@@ -97,6 +127,26 @@ TEST_F(UpdateDialogLookTest, EachDialogIsPaintedInTheWindowsHighContrastColours)
         // White high-contrast text on black covers a small part; the light
         // default look covers nearly all of it.
         EXPECT_LT(lightShare(image), 0.25);
+    }
+}
+
+// A button's edge stands out from the black around it on every side, by the
+// contrast a control's outline needs (3 to 1), whether or not it is the
+// default button.
+TEST_F(UpdateDialogLookTest, ButtonsShowTheirEdgesInHighContrast) {
+    window->perform(Command::highContrast);
+    testing::settle();
+    const Palette& p = Palette::highContrast();
+    for (const Made& each : dialogs()) {
+        const auto dialog = each.make(window.get());
+        showActive(*dialog);
+        const QImage image = dialog->grab().toImage();
+        for (const QPushButton* button : dialog->findChildren<QPushButton*>()) {
+            for (const Qt::Edge side : {Qt::LeftEdge, Qt::RightEdge, Qt::TopEdge, Qt::BottomEdge}) {
+                SCOPED_TRACE(each.name + ", " + button->text().toStdString() + ", side " + std::to_string(side));
+                EXPECT_GE(edgeContrast(image, *dialog, *button, side, p.bg), 3.0);
+            }
+        }
     }
 }
 

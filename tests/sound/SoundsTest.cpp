@@ -143,7 +143,7 @@ TEST_F(SoundsTest, LoadingChangesNothingUntilTheSoundsAreTakenOver) {
     shipEverything();
     const Sounds::Library loaded = sounds.load();
     EXPECT_EQ(loaded.effects.size(), Sounds::effects.size());
-    EXPECT_TRUE(loaded.music.has_value());
+    EXPECT_TRUE(loaded.music != nullptr);
     EXPECT_EQ(loaded.sources.size(), Sounds::effects.size() + 1);
     EXPECT_THAT(sounds.effectNames(), IsEmpty());
     EXPECT_FALSE(sounds.hasMusic());
@@ -327,10 +327,14 @@ TEST_F(SoundsTest, ALostDeviceIsNoticedAndTheMusicStartsAgain) {
     loadAndStart();
     scheduler.advance(2);
     output.loseDevice();
+    decoder.decoded.clear();
     EXPECT_FALSE(sounds.isRunning());
     scheduler.advance(Sounds::devicePollInterval);
     EXPECT_TRUE(sounds.isRunning());
-    EXPECT_EQ(output.buffers.size(), 8u);
+    // The output had the only copy of the effects: they are decoded again.
+    EXPECT_EQ(decoder.decoded.size(), Sounds::effects.size());
+    EXPECT_EQ(output.buffers.size(), Sounds::effects.size());
+    EXPECT_TRUE(output.streams.contains(musicPlayer()));
     EXPECT_FLOAT_EQ(musicGain(), 0.35f);
     EXPECT_EQ(soundLost, 0);
 }

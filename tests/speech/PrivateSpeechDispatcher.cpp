@@ -56,13 +56,15 @@ bool PrivateSpeechDispatcher::restart() {
     return start();
 }
 
-std::vector<std::string> PrivateSpeechDispatcher::saidTexts() const {
+std::vector<PrivateSpeechDispatcher::Said> PrivateSpeechDispatcher::said() const {
     // The protocol log has a "<time> speechd: <fd>:DATA:|<line>" for every
     // line a client sends; a text to say comes between "speak" (in any case)
     // and ".", and each client's lines are told apart by its descriptor.
-    std::vector<std::string> texts;
+    std::vector<Said> texts;
     std::ifstream log(protocolLog());
     const std::string marker = ":DATA:|";
+    const std::string naming = "set self client_name ";
+    std::map<std::string, std::string> names;
     std::map<std::string, std::string> open;
     for (std::string line; std::getline(log, line);) {
         const auto at = line.find(marker);
@@ -73,14 +75,26 @@ std::vector<std::string> PrivateSpeechDispatcher::saidTexts() const {
         if (!data.empty() && data.back() == '\r') data.pop_back();
         const auto text = open.find(client);
         if (text == open.end()) {
-            if (strcasecmp(data.c_str(), "speak") == 0) open[client];
+            if (strcasecmp(data.c_str(), "speak") == 0) {
+                open[client];
+            } else if (data.size() > naming.size() && strncasecmp(data.c_str(), naming.c_str(), naming.size()) == 0) {
+                std::string name = data.substr(naming.size());
+                if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+                names[client] = name;
+            }
         } else if (data == ".") {
-            texts.push_back(text->second);
+            texts.push_back({names[client], text->second});
             open.erase(text);
         } else {
             text->second += text->second.empty() ? data : "\n" + data;
         }
     }
+    return texts;
+}
+
+std::vector<std::string> PrivateSpeechDispatcher::saidTexts() const {
+    std::vector<std::string> texts;
+    for (Said& one : said()) texts.push_back(std::move(one.text));
     return texts;
 }
 

@@ -24,7 +24,14 @@ public:
     // a client sends.
     std::string protocolLog() const { return folder + "/protocol.log"; }
 
+    // A text a client asked it to say, with the name the client gave itself
+    // ("user:application:connection"; empty when it gave none).
+    struct Said {
+        std::string client;
+        std::string text;
+    };
     // Every text a client has asked it to say since the server started.
+    std::vector<Said> said() const;
     std::vector<std::string> saidTexts() const;
 
     void pause();   // SIGSTOP

@@ -26,6 +26,7 @@ void FakeAudioOutput::close() {
     isOpen = isConnected = false;
     players.clear();
     buffers.clear();
+    streams.clear();
     log.clear();
 }
 
@@ -52,9 +53,18 @@ void FakeAudioOutput::play(PlayerId player, BufferId buffer, bool loop) {
     log.push_back((loop ? "loop " : "play ") + std::to_string(player) + " " + std::to_string(buffer));
 }
 
+void FakeAudioOutput::loop(PlayerId player, std::shared_ptr<SoundStream> stream) {
+    auto found = players.find(player);
+    if (found == players.end() || !stream) return;
+    found->second = Player{std::nullopt, true, isConnected, found->second.gain};
+    streams[player] = std::move(stream);
+    log.push_back("stream " + std::to_string(player));
+}
+
 void FakeAudioOutput::stop(PlayerId player) {
     auto found = players.find(player);
     if (found == players.end()) return;
+    streams.erase(player);
     found->second.playing = false;
     log.push_back("stop " + std::to_string(player));
 }

@@ -24,12 +24,15 @@ public:
     // The outcomes of the next open() calls; once used up, opening succeeds.
     std::deque<bool> openResults;
     int openAttempts = 0;
-    // "stop <player>" and "play <player> <buffer>" / "loop <player> <buffer>",
-    // in order, since the device last opened.
+    // "stop <player>", "play <player> <buffer>" / "loop <player> <buffer>"
+    // and "stream <player>", in order, since the device last opened.
     std::vector<std::string> log;
     std::map<PlayerId, Player> players;
     // Frame counts of the buffers on the open device.
     std::map<BufferId, std::size_t> buffers;
+    // The streams the players loop, and how often refill() was called.
+    std::map<PlayerId, std::shared_ptr<SoundStream>> streams;
+    int refills = 0;
 
     void loseDevice();
     // The players in the order they were made on the open device.
@@ -42,6 +45,8 @@ public:
     std::optional<PlayerId> addPlayer() override;
     void setGain(PlayerId player, float gain) override;
     void play(PlayerId player, BufferId buffer, bool loop) override;
+    void loop(PlayerId player, std::shared_ptr<SoundStream> stream) override;
+    void refill() override { ++refills; }
     void stop(PlayerId player) override;
     bool isPlaying(PlayerId player) const override;
 

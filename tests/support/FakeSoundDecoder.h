@@ -17,6 +17,8 @@ public:
     std::vector<std::string> decoded;
 
     std::optional<PcmBuffer> decode(const std::string& path, AudioFormat target) override;
+    // The same frames, read from memory.
+    std::unique_ptr<SoundStream> openStream(const std::string& path, AudioFormat target) override;
 };
 
 }  // namespace vantora::testing

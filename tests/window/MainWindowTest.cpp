@@ -4,6 +4,7 @@
 #include "window/ListTable.h"
 #include "window/PanelView.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QMouseEvent>
@@ -62,6 +63,42 @@ TEST_F(MainWindowTest, KeysInTheListReachTheNavigator) {
     EXPECT_EQ(navigator->screen, Screen::allStates);
     QTest::keyClick(&list, Qt::Key_Period, Qt::ControlModifier);
     EXPECT_EQ(navigator->screen, Screen::main);
+}
+
+// What a screen reader meets of the list: a table whose children are the
+// rows' cells, kept in step with the rows, each opening its own row when
+// pressed.
+TEST_F(MainWindowTest, AScreenReaderMeetsTheRowsAsCellsThatOpenWhenPressed) {
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&window->listScroll());
+    ASSERT_TRUE(table && table->tableInterface());
+    EXPECT_EQ(table->role(), QAccessible::Table);
+    EXPECT_EQ(table->tableInterface()->rowCount(), 8);
+    EXPECT_EQ(table->tableInterface()->columnCount(), 1);
+    ASSERT_EQ(table->childCount(), 8);
+    QAccessibleInterface* second = table->child(1);
+    EXPECT_EQ(second->role(), QAccessible::Cell);
+    EXPECT_EQ(second->text(QAccessible::Name), "All states and territories");
+    EXPECT_EQ(table->indexOfChild(second), 1);
+    EXPECT_EQ(table->tableInterface()->cellAt(1, 0), second);
+    EXPECT_FALSE(second->state().focused);
+    EXPECT_TRUE(table->child(0)->state().focused);
+    ASSERT_TRUE(second->actionInterface());
+    EXPECT_EQ(second->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    second->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    testing::settle();
+    EXPECT_EQ(navigator->screen, Screen::allStates);
+
+    // The cells met before a filter are not taken for the rows after it.
+    EXPECT_EQ(table->child(0)->text(QAccessible::Name), "Alabama");
+    type("tex");
+    ASSERT_EQ(table->childCount(), 1);
+    QAccessibleInterface* texas = table->child(0);
+    EXPECT_EQ(texas->text(QAccessible::Name), "Texas");
+    EXPECT_TRUE(texas->state().focused && texas->state().selected);
+    EXPECT_EQ(table->child(1), nullptr);
+    texas->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    testing::settle();
+    EXPECT_EQ(navigator->screen, Screen::state);
 }
 
 TEST_F(MainWindowTest, ADoubleClickOpensOneScreen) {

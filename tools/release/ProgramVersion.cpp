@@ -1,6 +1,7 @@
 #include "release/ProgramVersion.h"
 
-#include <algorithm>
+#include "update/io/Replace.h"
+
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -17,7 +18,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// More than any report; a program that prints more is not answering.
+// Far more than the trial run's line; a program that prints more is not answering.
 constexpr std::size_t maxAnswerBytes = 64 * 1024;
 
 struct Pipe {
@@ -29,14 +30,14 @@ struct Pipe {
     }
 };
 
-std::optional<pid_t> spawnAnswering(const std::string& program, const std::string& emptyFile, int output) {
+std::optional<pid_t> spawnAnswering(const std::string& program, int output) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, output, 1);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    std::vector<std::string> arguments{program, "--verify-manifest", emptyFile};
+    std::vector<std::string> arguments{program, "--trial-run"};
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
@@ -69,48 +70,36 @@ bool readAnswer(int input, Clock::time_point deadline, std::string& answer) {
     }
 }
 
-void endChild(pid_t child, bool kill, Clock::time_point deadline) {
+// Whether the child ended by itself with status 0 by the deadline; it is
+// killed when it did not end.
+bool endedWell(pid_t child, bool kill, Clock::time_point deadline) {
     int status = 0;
-    while (!kill && ::waitpid(child, &status, WNOHANG) == 0) {
+    while (!kill) {
+        const pid_t ended = ::waitpid(child, &status, WNOHANG);
+        if (ended == child) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (ended < 0 && errno != EINTR) return false;
         if (Clock::now() >= deadline) kill = true;
         else ::usleep(20000);
     }
-    if (!kill) return;
     ::kill(child, SIGKILL);
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+    return false;
 }
 
 }  // namespace
 
-std::optional<std::string> programVersion(const std::string& program, const std::string& emptyFile,
-                                          std::chrono::milliseconds limit) {
+std::optional<std::string> programVersion(const std::string& program, std::chrono::milliseconds limit) {
     const auto deadline = Clock::now() + limit;
     Pipe pipe;
     if (::pipe2(pipe.ends, O_CLOEXEC) != 0) return std::nullopt;
-    const auto child = spawnAnswering(program, emptyFile, pipe.ends[1]);
+    const auto child = spawnAnswering(program, pipe.ends[1]);
     ::close(pipe.ends[1]);
     pipe.ends[1] = -1;
     if (!child) return std::nullopt;
     std::string answer;
     const bool answered = readAnswer(pipe.ends[0], deadline, answer);
-    endChild(*child, !answered, deadline);
-    if (!answered) return std::nullopt;
-    return versionInReport(answer);
-}
-
-std::optional<std::string> versionInReport(std::string_view report) {
-    constexpr std::string_view before = "  a client on ";
-    constexpr std::string_view after = " is not ";
-    for (std::size_t start = 0; start < report.size();) {
-        const std::size_t end = std::min(report.find('\n', start), report.size());
-        const std::string_view line = report.substr(start, end - start);
-        const std::size_t versionEnd = line.find(after);
-        if (line.starts_with(before) && versionEnd != std::string_view::npos && versionEnd > before.size()) {
-            return std::string(line.substr(before.size(), versionEnd - before.size()));
-        }
-        start = end + 1;
-    }
-    return std::nullopt;
+    if (!endedWell(*child, !answered, deadline) || !answered) return std::nullopt;
+    return AppUpdate::trialRunVersion(answer);
 }
 
 }  // namespace vantora::Release

@@ -83,10 +83,8 @@ struct WorkFolder {
     std::string path;
 };
 
-std::optional<std::string> checkProgramVersion(const Request& request, const std::string& workFolder) {
-    const std::string emptyFile = Paths::join(workFolder, "empty");
-    if (!AtomicFile::write(emptyFile, "")) return "could not write " + emptyFile;
-    const auto reported = programVersion(Paths::join(request.bundle, AppUpdate::programName), emptyFile);
+std::optional<std::string> checkProgramVersion(const Request& request) {
+    const auto reported = programVersion(Paths::join(request.bundle, AppUpdate::programName));
     if (!reported) return std::string("the bundle's program did not say its version");
     if (*reported != request.version) {
         return "the bundle's program is version " + *reported + ", not " + request.version;
@@ -216,7 +214,7 @@ std::optional<Made> makeRelease(const Request& request, const std::string& seed,
         problem = "could not make a folder in " + request.outDir;
         return std::nullopt;
     }
-    if (auto wrongProgram = checkProgramVersion(request, work.path)) {
+    if (auto wrongProgram = checkProgramVersion(request)) {
         problem = *wrongProgram;
         return std::nullopt;
     }

@@ -17,7 +17,7 @@ vantora::SoundDecoder* vantoraMakeSoundDecoder();
 
 namespace vantora::DecoderPlugin {
 
-inline constexpr int version = 1;
+inline constexpr int version = 2;
 inline constexpr const char* versionSymbol = "vantoraSoundDecoderVersion";
 inline constexpr const char* makeSymbol = "vantoraMakeSoundDecoder";
 // The library's file name, beside the program.

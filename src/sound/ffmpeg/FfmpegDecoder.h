@@ -6,12 +6,8 @@
 
 namespace vantora {
 
-// Decodes any audio file FFmpeg can read from the local file system and
-// resamples it to the target rate and channel count. Mono becomes both
-// channels at its recorded level. The decoder is drained and the resampler
-// flushed so no trailing frames are lost, and the result is trimmed to the
-// stream's stated duration so that the end padding of AAC frames does not
-// leave a gap where looping music meets its start.
+// Decodes any audio file FFmpeg can read from the local file system, as
+// FfmpegStream describes: whole, or piece by piece through that stream.
 class FfmpegDecoder final : public SoundDecoder {
 public:
     // Longer sounds are refused rather than filling memory: a quarter of an
@@ -20,6 +16,7 @@ public:
 
     FfmpegDecoder();
     std::optional<PcmBuffer> decode(const std::string& path, AudioFormat target) override;
+    std::unique_ptr<SoundStream> openStream(const std::string& path, AudioFormat target) override;
 };
 
 }  // namespace vantora

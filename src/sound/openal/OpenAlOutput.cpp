@@ -56,12 +56,14 @@ void OpenAlOutput::close() {
             for (const ALuint source : sources) alSourceStop(source);
             alDeleteSources(static_cast<ALsizei>(sources.size()), sources.data());
         }
+        for (const auto& [player, streaming] : streams) alDeleteBuffers(streamBuffers, streaming.buffers.data());
         if (!buffers.empty()) alDeleteBuffers(static_cast<ALsizei>(buffers.size()), buffers.data());
         alcMakeContextCurrent(nullptr);
         alcDestroyContext(context);
     }
     sources.clear();
     buffers.clear();
+    streams.clear();
     context = nullptr;
     if (device != nullptr) alcCloseDevice(device);
     device = nullptr;
@@ -116,14 +118,86 @@ void OpenAlOutput::setGain(PlayerId player, float gain) {
 
 void OpenAlOutput::play(PlayerId player, BufferId buffer, bool loop) {
     if (!owns(player) || std::ranges::find(buffers, buffer) == buffers.end()) return;
+    endStream(player);
     alSourceStop(player);
     alSourcei(player, AL_BUFFER, static_cast<ALint>(buffer));
     alSourcei(player, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
     alSourcePlay(player);
 }
 
+void OpenAlOutput::loop(PlayerId player, std::shared_ptr<SoundStream> stream) {
+    if (!owns(player) || !stream || alFormatFor(stream->format()) == AL_NONE) return;
+    endStream(player);
+    alSourceStop(player);
+    alSourcei(player, AL_BUFFER, 0);
+    alSourcei(player, AL_LOOPING, AL_FALSE);
+    if (!stream->rewind()) return;
+    Streaming streaming{std::move(stream), {}};
+    alGetError();
+    alGenBuffers(streamBuffers, streaming.buffers.data());
+    if (alGetError() != AL_NO_ERROR) return;
+    for (const ALuint buffer : streaming.buffers) {
+        if (!fill(streaming, buffer)) break;
+        alSourceQueueBuffers(player, 1, &buffer);
+    }
+    streams.insert_or_assign(player, std::move(streaming));
+    alSourcePlay(player);
+}
+
+void OpenAlOutput::refill() {
+    if (context == nullptr) return;
+    for (auto& [player, streaming] : streams) {
+        ALint processed = 0;
+        alGetSourcei(player, AL_BUFFERS_PROCESSED, &processed);
+        for (; processed > 0; --processed) {
+            ALuint buffer = 0;
+            alSourceUnqueueBuffers(player, 1, &buffer);
+            if (buffer != 0 && fill(streaming, buffer)) alSourceQueueBuffers(player, 1, &buffer);
+        }
+        // A source that ran dry before this refill starts again.
+        ALint state = AL_STOPPED;
+        ALint queued = 0;
+        alGetSourcei(player, AL_SOURCE_STATE, &state);
+        alGetSourcei(player, AL_BUFFERS_QUEUED, &queued);
+        if (state != AL_PLAYING && queued > 0) alSourcePlay(player);
+    }
+}
+
+// Fills one buffer with what comes next in the stream; where the stream ends,
+// its start follows in the same buffer. False when the stream gives nothing.
+bool OpenAlOutput::fill(Streaming& streaming, ALuint buffer) {
+    SoundStream& stream = *streaming.stream;
+    const AudioFormat format = stream.format();
+    const auto channels = static_cast<std::size_t>(format.channels);
+    const auto frames = static_cast<std::size_t>(streamBufferSeconds * format.sampleRate);
+    streamPiece.resize(frames * channels);
+    std::size_t got = stream.read(streamPiece);
+    while (got < frames) {
+        if (!stream.rewind()) break;
+        const std::size_t more = stream.read(std::span(streamPiece).subspan(got * channels));
+        if (more == 0) break;
+        got += more;
+    }
+    if (got == 0) return false;
+    alGetError();
+    alBufferData(buffer, alFormatFor(format), streamPiece.data(),
+                 static_cast<ALsizei>(got * channels * sizeof(std::int16_t)), format.sampleRate);
+    return alGetError() == AL_NO_ERROR;
+}
+
+void OpenAlOutput::endStream(PlayerId player) {
+    const auto found = streams.find(player);
+    if (found == streams.end()) return;
+    alSourceStop(player);
+    alSourcei(player, AL_BUFFER, 0);
+    alDeleteBuffers(streamBuffers, found->second.buffers.data());
+    streams.erase(found);
+}
+
 void OpenAlOutput::stop(PlayerId player) {
-    if (owns(player)) alSourceStop(player);
+    if (!owns(player)) return;
+    endStream(player);
+    alSourceStop(player);
 }
 
 bool OpenAlOutput::isPlaying(PlayerId player) const {

@@ -19,6 +19,12 @@ std::optional<PcmBuffer> PluginDecoder::decode(const std::string& path, AudioFor
     return opened->decode(path, target);
 }
 
+std::unique_ptr<SoundStream> PluginDecoder::openStream(const std::string& path, AudioFormat target) {
+    SoundDecoder* opened = decoder();
+    if (opened == nullptr) return nullptr;
+    return opened->openStream(path, target);
+}
+
 SoundDecoder* PluginDecoder::decoder() {
     std::call_once(opening, [this] {
         void* library = dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -24,6 +24,8 @@ public:
     static std::string besideProgram();
 
     std::optional<PcmBuffer> decode(const std::string& path, AudioFormat target) override;
+    // The stream is made by the library, which is never unloaded.
+    std::unique_ptr<SoundStream> openStream(const std::string& path, AudioFormat target) override;
 
 private:
     SoundDecoder* decoder();

@@ -1,9 +1,6 @@
 #include "update/io/InstalledCopy.h"
 
-#include <cstdlib>
 #include <filesystem>
-#include <pwd.h>
-#include <unistd.h>
 
 namespace vantora::AppUpdate {
 namespace {
@@ -27,12 +24,6 @@ std::string bundlePath() {
     const auto program = fs::read_symlink("/proc/self/exe", error);
     if (error) return {};
     return program.parent_path().string();
-}
-
-std::string homeFolder() {
-    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return home;
-    if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr) return entry->pw_dir;
-    return {};
 }
 
 bool isInstalledProgram(const std::string& realProgram, const std::string& realUserApplications) {

@@ -39,7 +39,4 @@ struct RunningCopy {
     static RunningCopy ofThisProcess(const std::string& home);
 };
 
-// The user's home folder.
-std::string homeFolder();
-
 }  // namespace vantora::AppUpdate

@@ -126,6 +126,14 @@ Result<std::string> replace(const std::string& givenTarget, const std::string& s
 
 std::string trialRunLine(std::string_view version) { return std::string(trialRunToken) + " " + std::string(version); }
 
+std::optional<std::string> trialRunVersion(std::string_view output) {
+    const std::string prefix = std::string(trialRunToken) + " ";
+    if (!output.starts_with(prefix) || !output.ends_with("\n")) return std::nullopt;
+    const std::string_view version = output.substr(prefix.size(), output.size() - prefix.size() - 1);
+    if (version.find('\n') != std::string_view::npos) return std::nullopt;
+    return std::string(version);
+}
+
 std::string shellQuote(std::string_view text) {
     std::string quoted = "'";
     for (char c : text) {
@@ -245,15 +253,6 @@ std::string readUntil(int fd, std::chrono::steady_clock::time_point deadline) {
     return text;
 }
 
-// The version the trial run said it was, or nothing when it did not say.
-std::optional<std::string> reportedVersion(const std::string& output) {
-    const std::string prefix = std::string(trialRunToken) + " ";
-    if (!output.starts_with(prefix) || !output.ends_with("\n")) return std::nullopt;
-    const std::string version = output.substr(prefix.size(), output.size() - prefix.size() - 1);
-    if (version.find('\n') != std::string::npos) return std::nullopt;
-    return version;
-}
-
 }  // namespace
 
 Result<void> trialRun(const std::string& bundle, const std::string& version, std::chrono::milliseconds limit) {
@@ -275,7 +274,7 @@ Result<void> trialRun(const std::string& bundle, const std::string& version, std
     const auto status = waitUntil(*child, deadline);
     if (!status) return notStartable(std::string(Text::programNoAnswer));
     if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0) return notStartable(std::string(Text::programFailed));
-    const auto reported = reportedVersion(output);
+    const auto reported = trialRunVersion(output);
     if (!reported) return notStartable(std::string(Text::programNoTrial));
     if (*reported != version) return notStartable(Text::programOtherVersion(*reported, version));
     return {};

@@ -40,6 +40,9 @@ inline constexpr std::chrono::milliseconds trialLimit{6000};
 // What "--trial-run" prints, followed by a space and the program's version.
 inline constexpr std::string_view trialRunToken = "vantora-trial-run";
 std::string trialRunLine(std::string_view version);
+// The version a trial run's whole output names, or nothing when the output
+// is not exactly one trial-run line.
+std::optional<std::string> trialRunVersion(std::string_view output);
 
 // Succeeds when the bundle's program is there, may be run, and its trial run
 // (--trial-run, which needs no display and no other copy gone) ends well

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace vantora {
 namespace {
@@ -85,7 +86,52 @@ TEST_F(FfmpegDecoderTest, AnythingButReadableAudioGivesNothing) {
     std::filesystem::create_directory(folders.scratch() + "/folder.wav");
     const std::string cases[] = {text, empty, playlist, silent, folders.scratch() + "/folder.wav",
                                  folders.scratch() + "/missing.wav"};
-    for (const auto& path : cases) EXPECT_FALSE(decoder.decode(path, common)) << path;
+    std::vector<std::int16_t> piece(1024);
+    for (const auto& path : cases) {
+        EXPECT_FALSE(decoder.decode(path, common)) << path;
+        const auto stream = decoder.openStream(path, common);
+        EXPECT_TRUE(!stream || stream->read(piece) == 0) << path;
+    }
+}
+
+std::vector<std::int16_t> readAll(SoundStream& stream, std::size_t pieceFrames) {
+    std::vector<std::int16_t> all;
+    std::vector<std::int16_t> piece(pieceFrames * 2);
+    for (;;) {
+        const std::size_t got = stream.read(piece);
+        all.insert(all.end(), piece.begin(), piece.begin() + std::ptrdiff_t(got * 2));
+        if (got < pieceFrames) return all;
+    }
+}
+
+// Music is read piecewise and from the start again at every loop: each pass
+// must give exactly the frames of a whole decode, from the same file even
+// after it was removed.
+TEST_F(FfmpegDecoderTest, AStreamGivesTheWholeDecodeAgainAfterEveryRewind) {
+    const struct {
+        const char* name;
+        const char* options;
+    } cases[] = {
+        {"loop.m4a", "-ac 2 -ar 44100 -c:a aac"},
+        {"loop.mp3", "-ac 2 -ar 44100 -c:a libmp3lame -b:a 128k"},
+        {"loop.ogg", "-ac 1 -ar 44100 -c:a libvorbis"},
+        {"loop.flac", "-ac 2 -ar 48000 -c:a flac"},
+        {"loop.wav", "-ac 1 -ar 22050 -c:a pcm_s16le"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = make(c.name, "sine=frequency=330:duration=1.3", c.options);
+        const auto whole = decoder.decode(path, common);
+        auto stream = decoder.openStream(path, common);
+        ASSERT_TRUE(whole && stream) << c.name;
+        EXPECT_EQ(stream->format(), common) << c.name;
+        std::filesystem::remove(path);
+        std::vector<std::int16_t> beyond(20);
+        for (const std::size_t pieceFrames : {std::size_t(1000), std::size_t(22050), std::size_t(70000)}) {
+            EXPECT_EQ(readAll(*stream, pieceFrames), whole->samples) << c.name << " " << pieceFrames;
+            EXPECT_EQ(stream->read(beyond), 0u) << c.name << " stays at its end";
+            ASSERT_TRUE(stream->rewind()) << c.name;
+        }
+    }
 }
 
 TEST_F(FfmpegDecoderTest, PathsAreFilesNeverAddresses) {

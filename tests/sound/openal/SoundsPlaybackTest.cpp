@@ -9,11 +9,13 @@
 #include "support/ManualScheduler.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace vantora {
 namespace {
@@ -47,12 +49,6 @@ double gainBetween(const std::vector<float>& rendered, const PcmBuffer& source, 
         power += s * s;
     }
     return power > 0 ? cross / power : 0;
-}
-
-double rms(const std::vector<float>& samples, std::size_t from, std::size_t to) {
-    double sum = 0;
-    for (std::size_t i = from; i < to; ++i) sum += double(samples[i]) * samples[i];
-    return std::sqrt(sum / double(to - from));
 }
 
 class SoundsPlaybackTest : public ::testing::Test {
@@ -223,31 +219,50 @@ TEST_F(SoundsPlaybackTest, TheMusicFadesInOverOnePointTwoSeconds) {
     EXPECT_EQ(sounds.musicFade(), 1.0);
 }
 
-TEST_F(SoundsPlaybackTest, TheMusicLoopsWithoutASeam) {
+// The music reaches the output piecewise, topped up by the program's own
+// timer. Across several loops every frame heard is the music's frame at that
+// point, its first following its last: no gap, no click, the same loop point.
+TEST_F(SoundsPlaybackTest, TheMusicLoopsAgainAndAgainWithoutASeam) {
     sounds.use(sounds.load());
     sounds.setMusicVolume(1);
     sounds.start(0);
     scheduler.advance(0);
     const PcmBuffer music = decoded("music");
     const std::size_t frames = music.frames();
-    const std::size_t after = 22050;
-    const auto rendered = output.render(frames + after);
-    // After the end the music goes on from its very first frame...
-    const std::vector<float> again(rendered.begin() + std::ptrdiff_t(frames * 2), rendered.end());
-    EXPECT_NEAR(gainBetween(again, music, 0), 1.0, 0.001);
-    // ...and the step across the loop point is no bigger than the music's own.
-    std::vector<float> steps;
-    for (std::size_t i = 2 * after; i + 2 < 2 * frames; i += 2) steps.push_back(std::abs(rendered[i + 2] - rendered[i]));
-    std::ranges::nth_element(steps, steps.begin() + std::ptrdiff_t(steps.size() * 999 / 1000));
-    const float largestUsualStep = steps[steps.size() * 999 / 1000];
-    for (const std::size_t channel : {0, 1}) {
-        const std::size_t seam = frames * 2 + channel;
-        EXPECT_LT(std::abs(rendered[seam] - rendered[seam - 2]), largestUsualStep) << channel;
+    // The loop point is the theme's stated length, 91 s, not the end of its
+    // last AAC frame.
+    EXPECT_EQ(frames, 91u * 44100);
+    EXPECT_DOUBLE_EQ(sounds.musicSeconds(), music.seconds());
+    const std::size_t tick = 11025;
+    float worst = 0;
+    std::size_t worstAt = 0;
+    for (std::size_t heard = 0; heard < 3 * frames + 2 * tick; heard += tick) {
+        const auto rendered = output.render(tick);
+        for (std::size_t i = 0; i < rendered.size(); ++i) {
+            const std::size_t frame = (heard + i / 2) % frames;
+            const float off = std::abs(rendered[i] - toFloat(music.samples[frame * 2 + i % 2]));
+            if (off > worst) worst = off, worstAt = heard + i / 2;
+        }
+        scheduler.advance(0.25);
     }
-    // No jump in level either: the quarter-seconds either side match within 1.5 dB.
-    const double before = rms(rendered, (frames - 11025) * 2, frames * 2);
-    const double next = rms(rendered, frames * 2, (frames + 11025) * 2);
-    EXPECT_LT(std::abs(20 * std::log10(next / before)), 1.5);
+    EXPECT_LT(worst, 1e-6) << "at frame " << worstAt << " of loop " << worstAt / frames;
+}
+
+// A main thread too busy to top the music up lets it run dry; the next top-up
+// plays it on from where it stopped.
+TEST_F(SoundsPlaybackTest, MusicThatRanDryGoesOnAtTheNextTopUp) {
+    sounds.use(sounds.load());
+    sounds.setMusicVolume(1);
+    sounds.start(0);
+    scheduler.advance(0);
+    const PcmBuffer music = decoded("music");
+    const double ahead = OpenAlOutput::streamBuffers * OpenAlOutput::streamBufferSeconds;
+    const std::size_t queued = static_cast<std::size_t>(ahead * OpenAlOutput::loopbackRate);
+    render(ahead + 1);
+    EXPECT_FALSE(sounds.isRunning());
+    scheduler.advance(Sounds::devicePollInterval);
+    EXPECT_TRUE(sounds.isRunning());
+    EXPECT_NEAR(gainBetween(render(0.5), music, queued), 1.0, 0.001);
 }
 
 TEST_F(SoundsPlaybackTest, AShortFadeIsOneStep) {
@@ -294,6 +309,12 @@ TEST(SoundsOnASystemDevice, RunsAndComesBackAfterADeviceChange) {
     sounds.simulateDeviceChange();
     EXPECT_TRUE(sounds.isRunning());
     scheduler.advance(2);
+    EXPECT_TRUE(sounds.isRunning());
+    // The device plays in real time, longer than the music queued ahead.
+    for (int tick = 0; tick < 12; ++tick) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        scheduler.advance(0.25);
+    }
     EXPECT_TRUE(sounds.isRunning());
     EXPECT_EQ(lost, 0);
 }

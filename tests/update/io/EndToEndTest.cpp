@@ -48,7 +48,7 @@ class UpdateEndToEnd : public ::testing::Test {
         writeFile(keyFile, encodeBase64(trustedSeed) + "\n");
         fs::permissions(keyFile, fs::perms::owner_read | fs::perms::owner_write);
         const std::string bundle = makeBundle(scratch.path() + "/build-" + std::to_string(++builds), "new");
-        writeFile(bundle + "/vantora", "#!/bin/sh\necho '  a client on " + version + " is not : true  (x)'\n");
+        writeFile(bundle + "/vantora", "#!/bin/sh\necho '" + AppUpdate::trialRunLine(version) + "'\n");
         const std::string command = std::string(VANTORA_RELEASE_TOOL) + " pack --bundle '" + bundle + "' --version " +
                                     version + " --url " + archiveURL() + " --key '" + keyFile + "' --out '" +
                                     server->folder() + "' --notes 'Faster lists.' >/dev/null";

@@ -8,6 +8,7 @@
 #include "update/Crypto.h"
 #include "update/Manifest.h"
 #include "update/io/BundleSignature.h"
+#include "update/io/Replace.h"
 #include "update/io/Unpack.h"
 
 #include <gtest/gtest.h>
@@ -51,12 +52,10 @@ std::optional<unsigned> entryMode(const std::string& archive, const std::string&
     return mode;
 }
 
-// A program that answers as the real one does when asked to verify a
-// manifest: its report names the version it is.
+// A program whose trial run answers as the real one's does: it names the
+// version it is.
 std::string programOfVersion(const std::string& version) {
-    return "#!/bin/sh\n[ \"$1\" = --verify-manifest ] || exit 1\n"
-           "echo '  signature verifies with the baked in keys : false'\n"
-           "echo '  a client on " + version + " is not              : true  (x)'\nexit 1\n";
+    return "#!/bin/sh\n[ \"$1\" = --trial-run ] || exit 1\necho '" + AppUpdate::trialRunLine(version) + "'\n";
 }
 
 class ReleaseTool : public ::testing::Test {
@@ -163,6 +162,8 @@ TEST_F(ReleaseTool, RefusesBadInputsAndWritesNothing) {
         {"a program of another version", {}, program(programOfVersion("9.9.8")), 1,
          "the bundle's program is version 9.9.8, not 9.9.9"},
         {"a program that does not say its version", {}, program("#!/bin/sh\necho 9.9.9\n"), 1,
+         "the bundle's program did not say its version"},
+        {"a program whose trial run fails", {}, program(programOfVersion("9.9.9") + "exit 3\n"), 1,
          "the bundle's program did not say its version"},
         {"a key this build does not trust", {},
          [&] {
