@@ -4,28 +4,16 @@
 #   press-list-row.py APPLICATION ROW
 import sys
 import pyatspi
+from accessible_search import application, find
 
 APP, ROW = sys.argv[1], sys.argv[2]
 
-
-def find(node):
-    if node.getRole() == pyatspi.ROLE_TABLE_CELL and node.name == ROW:
-        return node
-    for index in range(node.childCount):
-        child = node.getChildAtIndex(index)
-        found = find(child) if child is not None else None
-        if found is not None:
-            return found
-    return None
-
-
-for app in pyatspi.Registry.getDesktop(0):
-    if app is not None and app.name == APP:
-        cell = find(app)
-        if cell is None:
-            sys.exit("no row " + ROW)
-        action = cell.queryAction()
-        print(",".join(action.getName(index) for index in range(action.nActions)))
-        action.doAction(0)
-        sys.exit(0)
-sys.exit("no application " + APP)
+app = application(APP)
+if app is None:
+    sys.exit("no application " + APP)
+cell = find(app, pyatspi.ROLE_TABLE_CELL, ROW)
+if cell is None:
+    sys.exit("no row " + ROW)
+action = cell.queryAction()
+print(",".join(action.getName(index) for index in range(action.nActions)))
+action.doAction(0)

@@ -3,26 +3,14 @@
 #   press-menu-item.py APPLICATION ITEM
 import sys
 import pyatspi
+from accessible_search import application, find
 
 APP, ITEM = sys.argv[1], sys.argv[2]
 
-
-def find(node):
-    if node.getRole() == pyatspi.ROLE_MENU_ITEM and node.name == ITEM:
-        return node
-    for index in range(node.childCount):
-        child = node.getChildAtIndex(index)
-        found = find(child) if child is not None else None
-        if found is not None:
-            return found
-    return None
-
-
-for app in pyatspi.Registry.getDesktop(0):
-    if app is not None and app.name == APP:
-        item = find(app)
-        if item is None:
-            sys.exit("no menu item " + ITEM)
-        item.queryAction().doAction(0)
-        sys.exit(0)
-sys.exit("no application " + APP)
+app = application(APP)
+if app is None:
+    sys.exit("no application " + APP)
+item = find(app, pyatspi.ROLE_MENU_ITEM, ITEM)
+if item is None:
+    sys.exit("no menu item " + ITEM)
+item.queryAction().doAction(0)

@@ -3,6 +3,7 @@
 #include "shell/StartFailureAlert.h"
 #include "shell/SystemContrast.h"
 #include "support/qt/AccessibleApplication.h"
+#include "support/qt/PaintedPixels.h"
 #include "window/DialogLook.h"
 #include "window/FocusRingView.h"
 #include "window/Theme.h"
@@ -19,24 +20,12 @@
 namespace vantora {
 namespace {
 
+using testing::lightShare;
+using testing::pixelsOf;
+
 class StartFailureAlertTest : public ::testing::Test {
 protected:
     StartFailureAlertTest() { testing::makeAccessibleApplication("start_failure_alert_test"); }
-
-    static int pixelsOf(const QImage& image, const QWidget& top, const QWidget& widget, const QColor& colour) {
-        const double ratio = image.devicePixelRatio();
-        const QRect box(widget.mapTo(&top, QPoint(0, 0)) * ratio, widget.size() * ratio);
-        int count = 0;
-        for (int y = box.top(); y <= box.bottom(); ++y)
-            for (int x = box.left(); x <= box.right(); ++x) count += image.pixelColor(x, y) == colour ? 1 : 0;
-        return count;
-    }
-    static double lightShare(const QImage& image) {
-        long light = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) light += image.pixelColor(x, y).lightness() > 160 ? 1 : 0;
-        return static_cast<double>(light) / (static_cast<double>(image.width()) * image.height());
-    }
 };
 
 // The alert comes before the window, from the settings and the desktop

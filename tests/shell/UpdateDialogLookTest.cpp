@@ -2,6 +2,7 @@
 #include "shell/TabbingTextView.h"
 #include "shell/UpdatePanel.h"
 #include "support/UpdateQuestions.h"
+#include "support/qt/PaintedPixels.h"
 #include "window/DialogLook.h"
 #include "window/FocusRingView.h"
 #include "window/Theme.h"
@@ -22,6 +23,9 @@
 
 namespace vantora {
 namespace {
+
+using testing::lightShare;
+using testing::pixelsOf;
 
 // The update dialogs over the real main window, shown but not run modally,
 // so that they can be painted, tabbed through and looked at.
@@ -53,20 +57,6 @@ protected:
         const QPoint inDialog = widget.mapTo(&dialog, point);
         const double ratio = image.devicePixelRatio();
         return image.pixelColor(static_cast<int>(inDialog.x() * ratio), static_cast<int>(inDialog.y() * ratio));
-    }
-    static int pixelsOf(const QImage& image, const QDialog& dialog, const QWidget& widget, const QColor& colour) {
-        int count = 0;
-        const QRect box(widget.mapTo(&dialog, QPoint(0, 0)) * image.devicePixelRatio(),
-                        widget.size() * image.devicePixelRatio());
-        for (int y = box.top(); y <= box.bottom(); ++y)
-            for (int x = box.left(); x <= box.right(); ++x) count += image.pixelColor(x, y) == colour ? 1 : 0;
-        return count;
-    }
-    static double lightShare(const QImage& image) {
-        long light = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) light += image.pixelColor(x, y).lightness() > 160 ? 1 : 0;
-        return static_cast<double>(light) / (static_cast<double>(image.width()) * image.height());
     }
     // The contrast ratio of two colours, from 1 (the same) to 21 (black and white).
     static double contrast(const QColor& a, const QColor& b) {
