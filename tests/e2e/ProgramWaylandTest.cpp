@@ -187,9 +187,19 @@ TEST_F(ProgramWaylandTest, TakesKeysAndClosesItsWindowUnderWeston) {
     start(weston.socket());
     std::string window = run("xdotool", {"search", "--sync", "--class", "^Weston Compositor$"});
     ASSERT_FALSE(window.empty()) << weston.log();
-    window = window.substr(0, window.find('\n'));
-    run("xdotool", {"windowfocus", "--sync", QString::fromStdString(window)});
-    run("xdotool", {"mousemove", "--window", QString::fromStdString(window), "10", "10"});
+    const QString westonWindow = QString::fromStdString(window.substr(0, window.find('\n')));
+    run("xdotool", {"mousemove", "--window", westonWindow, "10", "10"});
+    // Keys reach the program only once Weston has handed its window the
+    // keyboard, which on a loaded machine can come well after the window shows.
+    const bool keyboardGiven = waitFor(
+        [&] {
+            run("xdotool", {"windowfocus", "--sync", westonWindow});
+            const auto tree = testing::accessibleTree();
+            const auto hasFocus = [](const std::string& line) { return line.ends_with("focused"); };
+            return std::any_of(tree.begin(), tree.end(), hasFocus);
+        },
+        60000);
+    ASSERT_TRUE(keyboardGiven) << weston.log();
 
     const std::size_t before = spokenBefore();
     run("xdotool", {"key", "--delay", "150", "Down"});
