@@ -189,25 +189,29 @@ TEST_F(ProgramWaylandTest, TakesKeysAndClosesItsWindowUnderWeston) {
     ASSERT_FALSE(window.empty()) << weston.log();
     const QString westonWindow = QString::fromStdString(window.substr(0, window.find('\n')));
     run("xdotool", {"mousemove", "--window", westonWindow, "10", "10"});
-    // Keys reach the program only once Weston has handed its window the
-    // keyboard, which on a loaded machine can come well after the window shows.
-    const bool keyboardGiven = waitFor(
-        [&] {
-            run("xdotool", {"windowfocus", "--sync", westonWindow});
-            const auto tree = testing::accessibleTree();
-            const auto hasFocus = [](const std::string& line) { return line.ends_with("focused"); };
-            return std::any_of(tree.begin(), tree.end(), hasFocus);
-        },
-        60000);
-    ASSERT_TRUE(keyboardGiven) << weston.log();
+    // Keys reach the program only while Weston's window holds the display's
+    // keyboard and Weston has handed it to the program's window, which on a
+    // loaded machine can come well after the window shows.
+    const auto type = [&](const QStringList& keys) {
+        const bool keyboardGiven = waitFor(
+            [&] {
+                run("xdotool", {"windowfocus", "--sync", westonWindow});
+                const auto tree = testing::accessibleTree();
+                const auto hasFocus = [](const std::string& line) { return line.ends_with("focused"); };
+                return std::any_of(tree.begin(), tree.end(), hasFocus);
+            },
+            60000);
+        ASSERT_TRUE(keyboardGiven) << weston.log();
+        run("xdotool", QStringList{"key", "--delay", "150"} + keys);
+    };
 
     const std::size_t before = spokenBefore();
-    run("xdotool", {"key", "--delay", "150", "Down"});
+    type({"Down"});
     EXPECT_TRUE(heard("All states and territories. 2 of 8.", before));
-    run("xdotool", {"key", "--delay", "150", "Return", "t", "e", "x"});
+    type({"Return", "t", "e", "x"});
     EXPECT_TRUE(heard("T E X. Texas. 1 of 1.", before));
     const std::size_t beforeClosing = spokenBefore();
-    run("xdotool", {"key", "ctrl+w"});
+    type({"ctrl+w"});
     expectGoodbyeAndEnd(beforeClosing);
 }
 
