@@ -56,6 +56,35 @@ private:
     bool ready = false;
 };
 
+// An X server of the test's own for Weston's window, made the test's display
+// while it runs, so that nothing other tests leave on the shared display
+// (their windows, the keyboard's focus) comes between xdotool and Weston.
+class PrivateXServer {
+public:
+    PrivateXServer() : previous(qgetenv("DISPLAY")) {
+        server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        if (!server.waitForStarted(10000)) return;
+        waitFor([&] { return server.canReadLine() || (server.waitForReadyRead(100) && server.canReadLine()); });
+        const QByteArray number = server.readLine().trimmed();
+        if (number.isEmpty()) return;
+        display = ":" + number;
+        qputenv("DISPLAY", display);
+    }
+    ~PrivateXServer() {
+        qputenv("DISPLAY", previous);
+        server.terminate();
+        if (!server.waitForFinished(10000)) server.kill();
+        server.waitForFinished(10000);
+    }
+
+    bool started() const { return !display.isEmpty(); }
+
+private:
+    QByteArray previous;
+    QByteArray display;
+    QProcess server;
+};
+
 // A headless compositor has no keyboard, so it gives no window the focus.
 std::vector<std::string> withoutFocus(std::vector<std::string> tree) {
     for (std::string& line : tree) {
@@ -179,9 +208,11 @@ TEST_F(ProgramWaylandTest, RunsUnderAHeadlessCompositorAsUnderX11) {
     EXPECT_EQ(frameUnderWayland["y"].toInt(-1), 120);
 }
 
-// Weston as a window on the test's X display passes the keys xdotool sends
-// it on to the program as Wayland key events.
+// Weston as a window on an X display passes the keys xdotool sends it on to
+// the program as Wayland key events.
 TEST_F(ProgramWaylandTest, TakesKeysAndClosesItsWindowUnderWeston) {
+    PrivateXServer display;
+    ASSERT_TRUE(display.started());
     Weston weston({"--backend=x11-backend.so", "--width=1100", "--height=900"});
     ASSERT_TRUE(weston.started()) << weston.log();
     start(weston.socket());
