@@ -85,12 +85,30 @@ private:
     QProcess server;
 };
 
+// The states of an accessible-tree line: its last field, a comma-separated list.
+std::vector<std::string> statesOf(const std::string& line) {
+    std::vector<std::string> states;
+    std::size_t start = line.rfind('|') + 1;
+    while (start <= line.size()) {
+        const std::size_t end = std::min(line.find(',', start), line.size());
+        if (end > start) states.push_back(line.substr(start, end - start));
+        start = end + 1;
+    }
+    return states;
+}
+
+bool isFocused(const std::string& line) {
+    const auto states = statesOf(line);
+    return std::find(states.begin(), states.end(), "focused") != states.end();
+}
+
 // A headless compositor has no keyboard, so it gives no window the focus.
 std::vector<std::string> withoutFocus(std::vector<std::string> tree) {
     for (std::string& line : tree) {
-        for (const std::string focus : {",focused", "focused"}) {
-            if (line.ends_with(focus)) line.erase(line.size() - focus.size());
-        }
+        std::string kept;
+        for (const std::string& state : statesOf(line))
+            if (state != "focused") kept += (kept.empty() ? "" : ",") + state;
+        line = line.substr(0, line.rfind('|') + 1) + kept;
     }
     return tree;
 }
@@ -228,21 +246,19 @@ TEST_F(ProgramWaylandTest, TakesKeysAndClosesItsWindowUnderWeston) {
             [&] {
                 run("xdotool", {"windowfocus", "--sync", westonWindow});
                 const auto tree = testing::accessibleTree();
-                const auto hasFocus = [](const std::string& line) { return line.ends_with("focused"); };
-                return std::any_of(tree.begin(), tree.end(), hasFocus);
+                return std::any_of(tree.begin(), tree.end(), isFocused);
             },
             60000);
-        ASSERT_TRUE(keyboardGiven) << weston.log();
-        run("xdotool", QStringList{"key", "--delay", "150"} + keys);
+        if (keyboardGiven) run("xdotool", QStringList{"key", "--delay", "150"} + keys);
+        return keyboardGiven;
     };
-
     const std::size_t before = spokenBefore();
-    type({"Down"});
+    ASSERT_TRUE(type({"Down"})) << weston.log();
     EXPECT_TRUE(heard("All states and territories. 2 of 8.", before));
-    type({"Return", "t", "e", "x"});
+    ASSERT_TRUE(type({"Return", "t", "e", "x"})) << weston.log();
     EXPECT_TRUE(heard("T E X. Texas. 1 of 1.", before));
     const std::size_t beforeClosing = spokenBefore();
-    type({"ctrl+w"});
+    ASSERT_TRUE(type({"ctrl+w"})) << weston.log();
     expectGoodbyeAndEnd(beforeClosing);
 }
 
