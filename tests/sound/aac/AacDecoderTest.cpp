@@ -26,6 +26,7 @@ const std::string shipped = std::string(VANTORA_RESOURCE_SOURCE_DIR) + "/sounds"
 struct Difference {
     int largest = 0;
     double rms = 0;
+    double unequalShare = 0;
 };
 
 Difference difference(const std::vector<std::int16_t>& left, const std::vector<std::int16_t>& right) {
@@ -35,8 +36,10 @@ Difference difference(const std::vector<std::int16_t>& left, const std::vector<s
         const int step = std::abs(int(left[i]) - int(right[i]));
         found.largest = std::max(found.largest, step);
         found.rms += double(step) * step;
+        if (step > 0) found.unequalShare += 1;
     }
     found.rms = count > 0 ? std::sqrt(found.rms / double(count)) : 0;
+    found.unequalShare = count > 0 ? found.unequalShare / double(count) : 0;
     return found;
 }
 
@@ -61,7 +64,8 @@ protected:
 };
 
 // Without perceptual noise substitution both decoders compute the same
-// samples but for the order of their float sums: at most one step apart.
+// samples but for the order of their float sums: at most one step apart, and
+// that rarely (rounding another way would move about half the samples).
 TEST_F(AacDecoderTest, DecodesAsFfmpegToWithinOneStep) {
     const struct {
         const char* name;
@@ -78,7 +82,9 @@ TEST_F(AacDecoderTest, DecodesAsFfmpegToWithinOneStep) {
         const std::string path = folders.scratch() + "/" + c.name;
         ASSERT_TRUE(SoundFolders::make(path, c.source,
                                        std::string("-ar 44100 -c:a aac -aac_pns 0 -ac ") + c.channels)) << c.name;
-        EXPECT_LE(compare(path, c.target).largest, 1) << c.name;
+        const Difference found = compare(path, c.target);
+        EXPECT_LE(found.largest, 1) << c.name;
+        EXPECT_LT(found.unequalShare, 0.01) << c.name;
     }
 }
 
