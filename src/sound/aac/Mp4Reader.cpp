@@ -362,9 +362,13 @@ std::optional<Mp4AudioTrack> readTrack(std::span<const std::uint8_t> trackBody, 
     if (!readDescription(stsd->body, track) || media->timescale != std::uint32_t(track.sampleRate)) return std::nullopt;
     const auto sizes = sampleSizes(stsz->body);
     if (!sizes || !checkDurations(stbl->body, sizes->size()) || !placeSamples(stbl->body, *sizes, fileSize, track) ||
-        !readEdit(trackBody, movie, *media, track) || track.heardFrames == 0) {
+        !readEdit(trackBody, movie, *media, track)) {
         return std::nullopt;
     }
+    const std::uint64_t decodable = track.samples.size() * frameLength;
+    if (track.skipFrames >= decodable) return std::nullopt;
+    track.heardFrames = std::min(track.heardFrames, decodable - track.skipFrames);
+    if (track.heardFrames == 0) return std::nullopt;
     return track;
 }
 

@@ -48,7 +48,7 @@ struct Mp4AudioTrack {
     // The encoder's priming: decoded frames before the first one heard.
     std::uint64_t skipFrames = 0;
     // How many frames are heard after the priming, as the edit list and the
-    // track's duration state.
+    // track's duration state, and no more than its coded frames hold.
     std::uint64_t heardFrames = 0;
 };
 
