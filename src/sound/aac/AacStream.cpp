@@ -25,7 +25,8 @@ public:
     bool read(std::uint64_t offset, std::span<std::uint8_t> into) const override {
         std::size_t done = 0;
         while (done < into.size()) {
-            const ssize_t got = ::pread(file, into.data() + done, into.size() - done, static_cast<off_t>(offset + done));
+            const auto at = static_cast<off_t>(offset + done);
+            const ssize_t got = ::pread(file, into.data() + done, into.size() - done, at);
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) return false;
             done += static_cast<std::size_t>(got);

@@ -202,7 +202,8 @@ TEST_F(AacDecoderTest, DamagedOrHostileFilesGiveNothing) {
     for (const auto& c : cases) {
         Bytes damaged = original;
         c.damage(damaged);
-        const std::string path = SoundFolders::write(folders.scratch(), "damaged.m4a", std::string(damaged.begin(), damaged.end()));
+        const std::string path =
+            SoundFolders::write(folders.scratch(), "damaged.m4a", std::string(damaged.begin(), damaged.end()));
         EXPECT_FALSE(light.decode(path, common)) << c.what;
         EXPECT_FALSE(light.openStream(path, common)) << c.what;
     }
