@@ -25,8 +25,10 @@ set(VANTORA_DESCRIPTION "Vantora is an audio guide to the fifty US states, the D
 # other files would only make the new one fail its check.
 install(CODE "file(REMOVE_RECURSE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${VANTORA_BUNDLE_NAME}\")" COMPONENT bundle)
 install(TARGETS vantora RUNTIME DESTINATION "${VANTORA_BUNDLE_NAME}" COMPONENT bundle)
-# The sound decoder, opened beside the program when the first sound is decoded.
-install(TARGETS vt_sound_ffmpeg_plugin LIBRARY DESTINATION "${VANTORA_BUNDLE_NAME}" COMPONENT bundle)
+# The sound decoders, opened beside the program when the first sound is
+# decoded: the light one for the program's own sounds, FFmpeg for custom ones.
+install(TARGETS vt_sound_aac_plugin vt_sound_ffmpeg_plugin LIBRARY DESTINATION "${VANTORA_BUNDLE_NAME}"
+        COMPONENT bundle)
 # The window module, opened beside the program when the window starts.
 install(TARGETS vt_window_module LIBRARY DESTINATION "${VANTORA_BUNDLE_NAME}" COMPONENT bundle)
 install(DIRECTORY "${VANTORA_RESOURCE_SOURCE_DIR}/" DESTINATION "${VANTORA_BUNDLE_NAME}" COMPONENT bundle)

@@ -9,6 +9,7 @@
 #include "settings/Settings.h"
 #include "settings/SpeechLevels.h"
 #include "sound/Sounds.h"
+#include "sound/plugin/DecoderPlugin.h"
 #include "sound/plugin/PluginDecoder.h"
 #include "update/Crypto.h"
 #include "update/TrustedKeys.h"
@@ -165,11 +166,17 @@ Outcome keyTables() {
     return passed(std::to_string(commandCount) + " commands, each with a menu item and keys help");
 }
 
+// Each shipped sound decodes as the program decodes it: by the light decoder,
+// and by FFmpeg's only where that one refuses it.
 Outcome shippedSounds() {
-    const std::string decoderLibrary = PluginDecoder::besideProgram();
+    const std::string ownLibrary = PluginDecoder::besideProgram(DecoderPlugin::ownSoundsFileName);
+    const std::string anyLibrary = PluginDecoder::besideProgram(DecoderPlugin::anyFormatFileName);
     std::error_code error;
-    if (!fs::is_regular_file(decoderLibrary, error)) return failed("there is no sound decoder " + decoderLibrary);
-    PluginDecoder decoder(decoderLibrary);
+    for (const auto& library : {ownLibrary, anyLibrary}) {
+        if (!fs::is_regular_file(library, error)) return failed("there is no sound decoder " + library);
+    }
+    PluginDecoder ownDecoder(ownLibrary);
+    PluginDecoder anyDecoder(anyLibrary);
     std::vector<std::string_view> needed{Sounds::music};
     for (const auto& effect : Sounds::effects) needed.push_back(effect.file);
     for (const auto name : needed) {
@@ -182,7 +189,9 @@ Outcome shippedSounds() {
     if (error) return failed("the sounds folder cannot be read");
     std::ranges::sort(files);
     for (const auto& file : files) {
-        if (!decoder.decode(file.string(), Sounds::format)) return failed(file.filename().string() + " does not decode");
+        if (!ownDecoder.decode(file.string(), Sounds::format) && !anyDecoder.decode(file.string(), Sounds::format)) {
+            return failed(file.filename().string() + " does not decode");
+        }
     }
     return passed(std::to_string(files.size()) + " sounds decode");
 }

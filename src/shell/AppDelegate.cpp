@@ -182,7 +182,7 @@ void AppDelegate::makeSpeaker() {
 
 void AppDelegate::makeSounds() {
     output = std::make_unique<OpenAlOutput>();
-    sounds = std::make_unique<Sounds>(decoder, *output, scheduler);
+    sounds = std::make_unique<Sounds>(ownSoundsDecoder, anySoundDecoder, *output, scheduler);
     sounds->userDir = Paths::userSounds();
     sounds->bundleDir = Paths::bundledSounds();
     sounds->setMusicVolume(settings->musicVolume);

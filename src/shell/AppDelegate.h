@@ -5,6 +5,7 @@
 #include "base/Words.h"
 #include "base/qt/QtScheduler.h"
 #include "data/StateData.h"
+#include "sound/plugin/DecoderPlugin.h"
 #include "sound/plugin/PluginDecoder.h"
 #include "update/io/InstalledCopy.h"
 #include "update/io/SwapJournal.h"
@@ -104,7 +105,8 @@ private:
     std::unique_ptr<AtspiScreenReader> reader;
     QWidget* announcer = nullptr;
     std::unique_ptr<Speaker> speaker;
-    PluginDecoder decoder{PluginDecoder::besideProgram()};
+    PluginDecoder ownSoundsDecoder{PluginDecoder::besideProgram(DecoderPlugin::ownSoundsFileName)};
+    PluginDecoder anySoundDecoder{PluginDecoder::besideProgram(DecoderPlugin::anyFormatFileName)};
     std::unique_ptr<OpenAlOutput> output;
     std::unique_ptr<Sounds> sounds;
     std::unique_ptr<SystemContrast> contrast;

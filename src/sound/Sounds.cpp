@@ -26,12 +26,16 @@ std::string lastComponent(const std::string& path) {
 
 }  // namespace
 
-Sounds::Sounds(SoundDecoder& decoder, AudioOutput& output, Scheduler& scheduler)
+Sounds::Sounds(SoundDecoder& ownSounds, SoundDecoder& anySound, AudioOutput& output, Scheduler& scheduler)
     : userDir(Paths::userSounds()),
       bundleDir(Paths::bundledSounds()),
-      decoder(decoder),
+      ownDecoder(ownSounds),
+      anyDecoder(anySound),
       output(output),
       scheduler(scheduler) {}
+
+Sounds::Sounds(SoundDecoder& decoder, AudioOutput& output, Scheduler& scheduler)
+    : Sounds(decoder, decoder, output, scheduler) {}
 
 Sounds::~Sounds() {
     for (TimerId* timer : {&fadeTimer, &startRetryTimer, &restartRetryTimer, &pollTimer}) cancelTimer(*timer);
@@ -108,15 +112,33 @@ std::optional<std::string> Sounds::locateIn(const std::string& dir, const std::s
     return std::nullopt;
 }
 
+// A path that locate() found in the program's own folder.
+bool Sounds::isBundled(const std::string& path) const {
+    return !bundleDir.empty() && path == Paths::join(bundleDir, lastComponent(path));
+}
+
 std::optional<PcmBuffer> Sounds::decode(const std::string& path) const {
-    auto buffer = decoder.decode(path, format);
-    if (!buffer || buffer->format != format || buffer->frames() == 0) return std::nullopt;
+    const auto usable = [](const std::optional<PcmBuffer>& buffer) {
+        return buffer && buffer->format == format && buffer->frames() > 0;
+    };
+    std::optional<PcmBuffer> buffer;
+    if (isBundled(path)) buffer = ownDecoder.decode(path, format);
+    if (!usable(buffer) && !(isBundled(path) && &ownDecoder == &anyDecoder)) buffer = anyDecoder.decode(path, format);
+    if (!usable(buffer)) return std::nullopt;
     return buffer;
 }
 
 // Reads the music through once, as decoding it whole would, so that a file
 // that gives no frames or is too long is found now rather than while playing.
 std::optional<std::pair<std::shared_ptr<SoundStream>, std::size_t>> Sounds::openMusic(const std::string& path) const {
+    if (isBundled(path)) {
+        if (auto opened = openMusicWith(ownDecoder, path); opened || &ownDecoder == &anyDecoder) return opened;
+    }
+    return openMusicWith(anyDecoder, path);
+}
+
+std::optional<std::pair<std::shared_ptr<SoundStream>, std::size_t>> Sounds::openMusicWith(
+    SoundDecoder& decoder, const std::string& path) const {
     std::shared_ptr<SoundStream> stream = decoder.openStream(path, format);
     if (!stream || stream->format() != format) return std::nullopt;
     const auto channels = static_cast<std::size_t>(format.channels);

@@ -80,10 +80,14 @@ public:
     // Every sound is converted to this format once, when it is loaded.
     static constexpr AudioFormat format{44100, 2};
 
-    // The decoder is used by load(), which may run on a worker, and on the
-    // main thread when a reopened device needs the effects again, so it must
-    // allow both at once; the output and the scheduler are used only on the
-    // main thread. All three must outlive this object.
+    // The program's own sounds are decoded by `ownSounds`, and by `anySound`
+    // only when that refuses them; custom sounds only by `anySound`. The
+    // decoders are used by load(), which may run on a worker, and on the
+    // main thread when a reopened device needs the effects again, so they
+    // must allow both at once; the output and the scheduler are used only on
+    // the main thread. All must outlive this object.
+    Sounds(SoundDecoder& ownSounds, SoundDecoder& anySound, AudioOutput& output, Scheduler& scheduler);
+    // One decoder for every sound.
     Sounds(SoundDecoder& decoder, AudioOutput& output, Scheduler& scheduler);
     ~Sounds();
     Sounds(const Sounds&) = delete;
@@ -135,6 +139,9 @@ public:
 private:
     std::optional<std::string> loadSound(const std::string& file, Library& into,
                                          const std::function<bool(const std::string& path)>& take) const;
+    bool isBundled(const std::string& path) const;
+    std::optional<std::pair<std::shared_ptr<SoundStream>, std::size_t>> openMusicWith(SoundDecoder& decoder,
+                                                                                      const std::string& path) const;
     std::optional<std::string> locateIn(const std::string& dir, const std::string& file,
                                         std::span<const std::string_view> extensions) const;
 
@@ -149,7 +156,8 @@ private:
     void reportLost();
     void cancelTimer(TimerId& timer);
 
-    SoundDecoder& decoder;
+    SoundDecoder& ownDecoder;
+    SoundDecoder& anyDecoder;
     AudioOutput& output;
     Scheduler& scheduler;
 

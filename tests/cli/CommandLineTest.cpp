@@ -119,14 +119,13 @@ TEST(CommandLine, WithoutADisplayTheSpeechServiceSaysSo) {
 }
 
 // The dynamic loader names every library it loads. No command-line mode loads
-// the window's libraries (Qt Widgets and Gui, X11 and xcb, the window module)
-// or the audio output's (OpenAL, eSpeak NG); only the self-test, which decodes
-// the shipped sounds, opens the decoder, and FFmpeg's libraries (which bring
-// X11 and xcb of their own) come only with it.
+// the window's libraries (Qt Widgets and Gui, X11 and xcb, the window module),
+// the audio output's (OpenAL, eSpeak NG) or FFmpeg's; only the self-test,
+// which decodes the shipped sounds, opens the light decoder.
 TEST(CommandLine, ModesWithoutSoundLoadNoDecodingLibrary) {
-    const std::vector<std::string> window{"libQt6Widgets", "libQt6Gui", "libxcb", "libX11", "vantora-window", "libopenal",
-                                          "libespeak-ng"};
-    const std::vector<std::string> decoding{"libavformat", "libavcodec", "libswresample", "vantora-ffmpeg"};
+    const std::vector<std::string> unwanted{"libQt6Widgets", "libQt6Gui",   "libxcb",      "libX11",
+                                            "vantora-window", "libopenal",  "libespeak-ng", "libavformat",
+                                            "libavcodec",     "libswresample", "vantora-ffmpeg"};
     const std::string noService = "LD_DEBUG=files SPEECHD_ADDRESS=unix_socket:/nonexistent/speechd.sock timeout 60";
     const struct {
         std::string arguments;
@@ -141,16 +140,9 @@ TEST(CommandLine, ModesWithoutSoundLoadNoDecodingLibrary) {
     for (const auto& mode : modes) {
         const auto result = run(mode.arguments + " 2>&1 >/dev/null", noService);
         ASSERT_NE(result.output.find("file=libQt6Core.so"), std::string::npos) << mode.arguments << ": no loader report";
-        const std::size_t decoderOpened = result.output.find("vantora-ffmpeg.so [0];  dynamically loaded");
-        EXPECT_EQ(decoderOpened != std::string::npos, mode.decodes) << mode.arguments;
-        const std::string beforeDecoder = result.output.substr(0, decoderOpened);
-        for (const std::string& library : window) {
-            EXPECT_EQ(beforeDecoder.find(library), std::string::npos) << mode.arguments << " loads " << library;
-        }
-        for (const std::string& library : decoding) {
-            EXPECT_EQ(beforeDecoder.find(library), std::string::npos) << mode.arguments << " loads " << library;
-        }
-        for (const std::string library : {"libQt6Widgets", "libQt6Gui", "vantora-window", "libopenal", "libespeak"}) {
+        const bool decoderOpened = result.output.find("vantora-aac.so [0];  dynamically loaded") != std::string::npos;
+        EXPECT_EQ(decoderOpened, mode.decodes) << mode.arguments;
+        for (const std::string& library : unwanted) {
             EXPECT_EQ(result.output.find(library), std::string::npos) << mode.arguments << " loads " << library;
         }
     }

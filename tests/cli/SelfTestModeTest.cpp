@@ -22,7 +22,10 @@ namespace fs = std::filesystem;
 const std::vector<std::string> checkNames{"entries file", "navigator walk", "settings file", "keys and menus",
                                           "sounds", "update signatures", "bundle listing", "speech service"};
 
-std::string decoderLibraryName() { return fs::path(VANTORA_DECODER_PLUGIN).filename().string(); }
+// The decoder of the program's own sounds and the one for custom sounds.
+const std::vector<std::string> decoderLibraries{VANTORA_OWN_SOUNDS_DECODER_PLUGIN, VANTORA_DECODER_PLUGIN};
+
+std::string fileName(const std::string& path) { return fs::path(path).filename().string(); }
 
 std::vector<std::string> lines(const std::string& output) {
     std::vector<std::string> all;
@@ -60,7 +63,7 @@ protected:
         const std::string bundle = scratch.file("copy/Vantora.app");
         fs::create_directories(bundle);
         fs::copy_file(VANTORA_PROGRAM, bundle + "/vantora");
-        fs::copy_file(VANTORA_DECODER_PLUGIN, bundle + "/" + decoderLibraryName());
+        for (const auto& library : decoderLibraries) fs::copy_file(library, bundle + "/" + fileName(library));
         fs::copy(VANTORA_RESOURCE_SOURCE_DIR, bundle, fs::copy_options::recursive);
         return bundle;
     }
@@ -114,8 +117,11 @@ TEST_F(SelfTestMode, FailsNamingTheBrokenPart) {
         {"a sound that is not audio",
          [](const std::string& bundle) { std::ofstream(bundle + "/sounds/edge.m4a", std::ios::trunc) << "not audio"; },
          {"FAIL  sounds: edge.m4a does not decode"}},
-        {"a sound decoder that is missing",
-         [](const std::string& bundle) { fs::remove(bundle + "/" + decoderLibraryName()); },
+        {"the own sounds' decoder missing",
+         [](const std::string& bundle) { fs::remove(bundle + "/" + fileName(decoderLibraries[0])); },
+         {"FAIL  sounds: there is no sound decoder "}},
+        {"the custom sounds' decoder missing",
+         [](const std::string& bundle) { fs::remove(bundle + "/" + fileName(decoderLibraries[1])); },
          {"FAIL  sounds: there is no sound decoder "}},
         {"a sound that is missing", [](const std::string& bundle) { fs::remove(bundle + "/sounds/menu_move.m4a"); },
          {"FAIL  sounds: there is no sound file menu_move"}},

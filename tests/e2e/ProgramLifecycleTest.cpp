@@ -6,6 +6,7 @@
 #include "shell/ShellTexts.h"
 #include "sound/Sounds.h"
 #include "support/ScratchFolder.h"
+#include "SoundFolders.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,7 +21,9 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <iostream>
 #include <memory>
 #include <regex>
@@ -133,6 +136,34 @@ TEST_F(ProgramLifecycleTest, ACrashAndABrokenCustomSoundGiveOneLineOnceCrashFirs
     keys({"Down", "Up"});
     pause(3000);
     EXPECT_EQ(count(notice), 1u);
+}
+
+bool mapped(qint64 pid, const std::string& library) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    const std::string all((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+    return all.find(library) != std::string::npos;
+}
+
+// The program's own sounds are decoded without FFmpeg's libraries; a custom
+// sound in a format only FFmpeg reads brings them in and is played, while a
+// broken one beside it is named.
+TEST_F(ProgramLifecycleTest, OwnSoundsLoadNoFfmpegLibraryWhileCustomOnesStillDo) {
+    noticeGivenBefore();
+    const std::vector<std::string> ffmpeg{"libavcodec", "libavformat", "vantora-ffmpeg.so"};
+    QProcess& plain = startAndFocus();
+    ASSERT_TRUE(waitFor([&] { return mapped(plain.processId(), "vantora-aac.so"); }));
+    // The music is opened after the effects.
+    pause(3000);
+    for (const auto& library : ffmpeg) EXPECT_FALSE(mapped(plain.processId(), library)) << library;
+    keys({"ctrl+q"});
+    ASSERT_TRUE(plain.waitForFinished(20000));
+
+    writeFile(supportFolder() + "/sounds/edge.wav", "not audio");
+    ASSERT_TRUE(testing::SoundFolders::make(supportFolder().toStdString() + "/sounds/wrong.ogg",
+                                            "sine=frequency=600:duration=0.3", "-ac 1 -c:a libvorbis"));
+    QProcess& custom = startAndFocus();
+    ASSERT_TRUE(heard(Sounds::customSoundsNotice(spoken, "edge.wav")));
+    for (const auto& library : ffmpeg) EXPECT_TRUE(mapped(custom.processId(), library)) << library;
 }
 
 TEST_F(ProgramLifecycleTest, AFirstRunGivesTheFunctionKeyNoticeOnceAndSavesThatItDid) {

@@ -51,7 +51,8 @@ TEST(Install, LaysOutTheSelfContainedBundle) {
     const std::string prefix = scratch.file("prefix");
     ASSERT_EQ(install(prefix, scratch.file("home")), 0);
 
-    std::set<std::string> expected{"vantora", "vantora-ffmpeg.so", "vantora-window.so", "states.json"};
+    std::set<std::string> expected{"vantora", "vantora-aac.so", "vantora-ffmpeg.so", "vantora-window.so",
+                                   "states.json"};
     for (const auto& sound : fs::directory_iterator(VANTORA_RESOURCE_SOURCE_DIR "/sounds")) {
         expected.insert("sounds/" + sound.path().filename().string());
     }

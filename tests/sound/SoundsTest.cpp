@@ -374,6 +374,45 @@ TEST_F(SoundsTest, AnEffectReopensAClosedDevice) {
     EXPECT_TRUE(output.isPlaying(effectPlayer(0)));
 }
 
+// The program's own sounds go to their own decoder, custom sounds to the
+// other, and an own sound its decoder refuses to the other too; the same
+// holds when a device opened again needs the effects decoded afresh.
+TEST_F(SoundsTest, EachSoundGoesToTheDecoderForWhereItCameFrom) {
+    shipEverything();
+    SoundFolders::write(folders.user(), "wrong.ogg", "sound");
+    struct OwnDecoder final : SoundDecoder {
+        FakeSoundDecoder reads;
+        std::optional<PcmBuffer> decode(const std::string& path, AudioFormat target) override {
+            if (path.ends_with("/edge.m4a")) return reads.decoded.push_back(path), std::nullopt;
+            return reads.decode(path, target);
+        }
+        std::unique_ptr<SoundStream> openStream(const std::string& path, AudioFormat target) override {
+            return reads.openStream(path, target);
+        }
+    } own;
+    Sounds routed(own, decoder, output, scheduler);
+    routed.userDir = folders.user();
+    routed.bundleDir = folders.bundle();
+    routed.use(routed.load());
+    routed.start();
+    routed.simulateDeviceChange();
+    EXPECT_THAT(routed.failedBundled(), IsEmpty());
+    const auto bundled = [&](const std::string& file) { return folders.bundle() + "/" + file + ".m4a"; };
+    const std::string custom = folders.user() + "/wrong.ogg";
+    const std::vector<std::string> ownOnce{bundled("correct"), bundled("edge"),       bundled("menu_move"),
+                                           bundled("menu_open"), bundled("menu_back"), bundled("menu_select")};
+    std::vector<std::string> ownExpected = ownOnce;
+    ownExpected.push_back(bundled("music_main_theme"));
+    ownExpected.insert(ownExpected.end(), ownOnce.begin(), ownOnce.end());
+    std::ranges::sort(ownExpected);
+    std::vector<std::string> ownDecoded = own.reads.decoded;
+    std::ranges::sort(ownDecoded);
+    EXPECT_EQ(ownDecoded, ownExpected);
+    std::vector<std::string> otherDecoded = decoder.decoded;
+    std::ranges::sort(otherDecoded);
+    EXPECT_EQ(otherDecoded, (std::vector<std::string>{bundled("edge"), bundled("edge"), custom, custom}));
+}
+
 TEST(SoundsNotice, CustomSoundsThatFailedAreListedWithTheKindsThatPlay) {
     EXPECT_EQ(Sounds::customSoundsNotice(Words::of(Words::Profile::mac), "edge.wav and move.ogg"),
               "A sound in your custom sounds folder could not be loaded: edge.wav and move.ogg. Sounds need to be a "

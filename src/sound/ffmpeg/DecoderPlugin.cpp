@@ -1,4 +1,4 @@
-#include "sound/ffmpeg/DecoderPlugin.h"
+#include "sound/plugin/DecoderPlugin.h"
 
 #include "sound/ffmpeg/FfmpegDecoder.h"
 

@@ -1,7 +1,7 @@
 #include "sound/plugin/PluginDecoder.h"
 
 #include "base/Paths.h"
-#include "sound/ffmpeg/DecoderPlugin.h"
+#include "sound/plugin/DecoderPlugin.h"
 
 #include <dlfcn.h>
 
@@ -11,7 +11,9 @@ PluginDecoder::PluginDecoder(std::string libraryPath) : libraryPath(std::move(li
 
 PluginDecoder::~PluginDecoder() = default;
 
-std::string PluginDecoder::besideProgram() { return Paths::join(Paths::programDir(), DecoderPlugin::fileName); }
+std::string PluginDecoder::besideProgram(std::string_view fileName) {
+    return Paths::join(Paths::programDir(), std::string(fileName));
+}
 
 std::optional<PcmBuffer> PluginDecoder::decode(const std::string& path, AudioFormat target) {
     SoundDecoder* opened = decoder();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace vantora {
 
@@ -20,8 +21,8 @@ public:
     PluginDecoder(const PluginDecoder&) = delete;
     PluginDecoder& operator=(const PluginDecoder&) = delete;
 
-    // The program's own decoder library, beside the program.
-    static std::string besideProgram();
+    // One of the program's decoder libraries (named in DecoderPlugin), beside the program.
+    static std::string besideProgram(std::string_view fileName);
 
     std::optional<PcmBuffer> decode(const std::string& path, AudioFormat target) override;
     // The stream is made by the library, which is never unloaded.

@@ -1,6 +1,7 @@
 // Sounds with the real decoder and the real mixer: the program's own files,
 // custom files made here with ffmpeg, and OpenAL Soft's loopback device,
 // which mixes exactly what would reach the speakers, on request.
+#include "sound/aac/AacDecoder.h"
 #include "sound/ffmpeg/FfmpegDecoder.h"
 #include "sound/openal/OpenAlOutput.h"
 #include "sound/Sounds.h"
@@ -74,10 +75,13 @@ protected:
     AudioOutput::PlayerId effectPlayer(std::size_t index) const { return output.players().at(1 + index); }
 
     SoundFolders folders;
+    // Decoded as the program decodes them: its own sounds by the light
+    // decoder, custom ones by FFmpeg.
+    AacDecoder ownSounds;
     FfmpegDecoder decoder;
     OpenAlOutput output{OpenAlOutput::Device::loopback};
     ManualScheduler scheduler;
-    Sounds sounds{decoder, output, scheduler};
+    Sounds sounds{ownSounds, decoder, output, scheduler};
 };
 
 TEST_F(SoundsPlaybackTest, TheProgramsOwnSoundsAllLoad) {

@@ -20,7 +20,10 @@ namespace vantora::DecoderPlugin {
 inline constexpr int version = 2;
 inline constexpr const char* versionSymbol = "vantoraSoundDecoderVersion";
 inline constexpr const char* makeSymbol = "vantoraMakeSoundDecoder";
-// The library's file name, beside the program.
-inline constexpr const char* fileName = "vantora-ffmpeg.so";
+// The libraries' file names, beside the program: the decoder of the
+// program's own sounds, light enough to load at every start, and the one
+// that reads every format, loaded only for custom sounds.
+inline constexpr const char* ownSoundsFileName = "vantora-aac.so";
+inline constexpr const char* anyFormatFileName = "vantora-ffmpeg.so";
 
 }  // namespace vantora::DecoderPlugin

@@ -1,0 +1,12 @@
+#include "sound/plugin/DecoderPlugin.h"
+
+#include "sound/aac/AacDecoder.h"
+
+extern "C" {
+
+__attribute__((visibility("default"))) int vantoraSoundDecoderVersion() { return vantora::DecoderPlugin::version; }
+
+__attribute__((visibility("default"))) vantora::SoundDecoder* vantoraMakeSoundDecoder() {
+    return new vantora::AacDecoder;
+}
+}
