@@ -64,8 +64,9 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "${VANTORA_GENERIC_NAME}, spoken for blind and low-vision people${description}\n${line}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Run-time packages no library link shows: the speech service with a voice,
-# the eSpeak NG data of the program's own voice, the accessibility bus that
-# screen readers use, and the Wayland platform plugin.
+# the eSpeak NG library (opened on first use) and data of the program's own
+# voice, the accessibility bus that screen readers use, and the Wayland
+# platform plugin.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "speech-dispatcher, speech-dispatcher-espeak-ng, espeak-ng-data, at-spi2-core, qt6-wayland")
+    "speech-dispatcher, speech-dispatcher-espeak-ng, libespeak-ng1, espeak-ng-data, at-spi2-core, qt6-wayland")
 include(CPack)

@@ -8,6 +8,8 @@
 #include "shell/NoDisplay.h"
 #include "shell/ShellTexts.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
@@ -36,6 +38,9 @@ std::optional<vantora::WindowModuleLoader::Entries> windowModule() {
 // never load the window's or the audio output's libraries.
 int runWindow(int argc, char** argv) {
     if (const auto status = vantora::NoDisplay::refuseWithout(argc, argv)) return *status;
+    // The window's threads allocate little; one shared heap spares the
+    // megabyte each of them would otherwise hold in a heap of its own.
+    mallopt(M_ARENA_MAX, 1);
     const auto module = windowModule();
     if (!module) return vantora::NoDisplay::refuseToStart(argc, argv, vantora::ShellTexts::windowModuleUnusable());
     return module->runWindow(argc, argv);

@@ -1,8 +1,7 @@
 #include "speech/espeak/EspeakSynthesizer.h"
 
 #include "speech/SpeechTexts.h"
-
-#include <espeak-ng/speak_lib.h>
+#include "speech/espeak/EspeakLibrary.h"
 
 #include <algorithm>
 #include <atomic>
@@ -100,13 +99,15 @@ void EspeakSynthesizer::Worker::run() {
 // Initialises the engine on first use, and opens the stream again after a
 // lost device. Called under engineLock.
 bool EspeakSynthesizer::Worker::ready() {
+    const EspeakLibrary* espeak = EspeakLibrary::get();
+    if (espeak == nullptr) return false;
     if (engineRate <= 0) {
-        engineRate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, options.chunkMilliseconds, nullptr,
-                                       espeakINITIALIZE_DONT_EXIT);
+        engineRate = espeak->initialize(AUDIO_OUTPUT_SYNCHRONOUS, options.chunkMilliseconds, nullptr,
+                                        espeakINITIALIZE_DONT_EXIT);
         if (engineRate <= 0) return false;
-        espeak_SetSynthCallback(onSynthesis);
+        espeak->setSynthCallback(onSynthesis);
     }
-    if (!voiceChosen) voiceChosen = espeak_SetVoiceByName(options.voice.c_str()) == EE_OK;
+    if (!voiceChosen) voiceChosen = espeak->setVoiceByName(options.voice.c_str()) == EE_OK;
     if (stream.connected()) return true;
     if (!stream.open()) return false;
     stream.setGain(options.gain);
@@ -141,12 +142,13 @@ bool EspeakSynthesizer::Worker::synthesise(const Line& line) {
     std::lock_guard engine(engineLock);
     if (!ready()) return false;
     if (line.id == 0) return true;
-    espeak_SetParameter(espeakRATE, line.rate, 0);
-    espeak_SetParameter(espeakPITCH, line.pitch, 0);
+    const EspeakLibrary& espeak = *EspeakLibrary::get();
+    espeak.setParameter(espeakRATE, line.rate, 0);
+    espeak.setParameter(espeakPITCH, line.pitch, 0);
     current = &line;
     firstQueued = false;
     synthesising = this;
-    espeak_Synth(line.text.c_str(), line.text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
+    espeak.synth(line.text.c_str(), line.text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
     synthesising = nullptr;
     current = nullptr;
     return true;
