@@ -48,7 +48,9 @@ std::int16_t toSixteenBits(float sample) {
 }  // namespace
 
 AacStream::AacStream(std::shared_ptr<const ByteSource> source, Mp4AudioTrack track, AudioFormat target)
-    : source(std::move(source)), track(std::move(track)), target(target) {}
+    : PiecewiseStream(target), source(std::move(source)), track(std::move(track)) {
+    stated = static_cast<std::size_t>(this->track.heardFrames);
+}
 
 AacStream::~AacStream() { closeDecoder(); }
 
@@ -84,10 +86,9 @@ void AacStream::closeDecoder() {
 
 bool AacStream::startPass() {
     closeDecoder();
-    pending.clear();
-    pendingUsed = delivered = nextSample = 0;
+    restartQueue();
+    nextSample = 0;
     toSkip = track.skipFrames - frameLength;
-    ended = broken = false;
     decoder = NeAACDecOpen();
     if (decoder == nullptr) return false;
     NeAACDecConfigurationPtr config = NeAACDecGetCurrentConfiguration(decoder);
@@ -105,31 +106,6 @@ bool AacStream::startPass() {
 }
 
 bool AacStream::rewind() { return startPass(); }
-
-std::size_t AacStream::read(std::span<std::int16_t> into) {
-    const std::size_t wanted = into.size() / channels();
-    std::size_t written = 0;
-    while (written < wanted && !ended) {
-        const std::size_t left = statedFrames() - delivered;
-        if (left == 0) {
-            ended = true;
-            break;
-        }
-        if (pendingUsed == pending.size()) {
-            pending.clear();
-            pendingUsed = 0;
-            if (!decodeMore()) ended = true;
-            continue;
-        }
-        const std::size_t frames = std::min({wanted - written, left, (pending.size() - pendingUsed) / channels()});
-        std::copy_n(pending.begin() + static_cast<std::ptrdiff_t>(pendingUsed), frames * channels(),
-                    into.begin() + static_cast<std::ptrdiff_t>(written * channels()));
-        pendingUsed += frames * channels();
-        written += frames;
-        delivered += frames;
-    }
-    return written;
-}
 
 // Decodes coded frames until some samples are left after the priming; false
 // at the end or at a fault.

@@ -93,7 +93,7 @@ struct FfmpegStream::Pass {
 };
 
 FfmpegStream::FfmpegStream(int file, std::string path, AudioFormat target)
-    : file(file), path(std::move(path)), target(target) {}
+    : PiecewiseStream(target), file(file), path(std::move(path)) {}
 
 FfmpegStream::~FfmpegStream() {
     pass.reset();
@@ -118,9 +118,7 @@ std::unique_ptr<FfmpegStream> FfmpegStream::open(const std::string& path, AudioF
 // the program reach out to the network.
 bool FfmpegStream::startPass() {
     pass.reset();
-    pending.clear();
-    pendingUsed = delivered = 0;
-    ended = broken = false;
+    restartQueue();
     if (::lseek(file, 0, SEEK_SET) != 0) return false;
     auto fresh = std::make_unique<Pass>();
     auto* buffer = static_cast<std::uint8_t*>(av_malloc(inputBufferSize));
@@ -154,31 +152,6 @@ bool FfmpegStream::startPass() {
 }
 
 bool FfmpegStream::rewind() { return startPass(); }
-
-std::size_t FfmpegStream::read(std::span<std::int16_t> into) {
-    const std::size_t wanted = into.size() / channels();
-    std::size_t written = 0;
-    while (written < wanted && !ended) {
-        const std::size_t left = stated ? *stated - delivered : wanted;
-        if (left == 0) {
-            ended = true;
-            break;
-        }
-        if (pendingUsed == pending.size()) {
-            pending.clear();
-            pendingUsed = 0;
-            if (!decodeMore()) ended = true;
-            continue;
-        }
-        const std::size_t frames = std::min({wanted - written, left, (pending.size() - pendingUsed) / channels()});
-        std::copy_n(pending.begin() + static_cast<std::ptrdiff_t>(pendingUsed), frames * channels(),
-                    into.begin() + static_cast<std::ptrdiff_t>(written * channels()));
-        pendingUsed += frames * channels();
-        written += frames;
-        delivered += frames;
-    }
-    return written;
-}
 
 // Decodes until some frames are converted; false at the end or at a fault.
 // A damaged packet or frame is skipped, as players do.
