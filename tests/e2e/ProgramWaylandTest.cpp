@@ -97,9 +97,13 @@ std::vector<std::string> statesOf(const std::string& line) {
     return states;
 }
 
-bool isFocused(const std::string& line) {
+// An element holding the keyboard's focus. A list's current row is always
+// reported focused, window active or not, so rows tell nothing; the list
+// itself is focused only while its window has the keyboard.
+bool holdsKeyboardFocus(const std::string& line) {
     const auto states = statesOf(line);
-    return std::find(states.begin(), states.end(), "focused") != states.end();
+    return line.find("|table cell|") == std::string::npos &&
+           std::find(states.begin(), states.end(), "focused") != states.end();
 }
 
 // A headless compositor has no keyboard, so it gives no window the focus.
@@ -240,18 +244,23 @@ TEST_F(ProgramWaylandTest, TakesKeysAndClosesItsWindowUnderWeston) {
     run("xdotool", {"mousemove", "--window", westonWindow, "10", "10"});
     // Keys reach the program only while Weston's window holds the display's
     // keyboard and Weston has handed it to the program's window, which on a
-    // loaded machine can come well after the window shows.
+    // loaded machine can come well after the window shows, and sometimes not
+    // until a window is chosen again: Weston's window switcher (Super and Tab,
+    // kept by Weston) chooses the only window there is.
     const auto type = [&](const QStringList& keys) {
         const bool keyboardGiven = waitFor(
             [&] {
                 run("xdotool", {"windowfocus", "--sync", westonWindow});
                 const auto tree = testing::accessibleTree();
-                return std::any_of(tree.begin(), tree.end(), isFocused);
+                if (std::any_of(tree.begin(), tree.end(), holdsKeyboardFocus)) return true;
+                run("xdotool", {"key", "super+Tab"});
+                return false;
             },
             60000);
         if (keyboardGiven) run("xdotool", QStringList{"key", "--delay", "150"} + keys);
         return keyboardGiven;
     };
+
     const std::size_t before = spokenBefore();
     ASSERT_TRUE(type({"Down"})) << weston.log();
     EXPECT_TRUE(heard("All states and territories. 2 of 8.", before));
