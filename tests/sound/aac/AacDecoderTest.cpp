@@ -2,6 +2,7 @@
 #include "sound/ffmpeg/FfmpegDecoder.h"
 
 #include "SoundFolders.h"
+#include "StreamFrames.h"
 
 #include <algorithm>
 #include <cmath>
@@ -105,16 +106,6 @@ TEST_F(AacDecoderTest, EveryShippedSoundDecodesAsFfmpegDecodesIt) {
     }
 }
 
-std::vector<std::int16_t> readAll(SoundStream& stream, std::size_t pieceFrames) {
-    std::vector<std::int16_t> all;
-    std::vector<std::int16_t> piece(pieceFrames * 2);
-    for (;;) {
-        const std::size_t got = stream.read(piece);
-        all.insert(all.end(), piece.begin(), piece.begin() + std::ptrdiff_t(got * 2));
-        if (got < pieceFrames) return all;
-    }
-}
-
 // The theme is streamed and read from its start again at every loop.
 TEST_F(AacDecoderTest, TheMusicStreamGivesTheWholeDecodeAgainAfterEveryRewind) {
     const std::string theme = shipped + "/music_main_theme.m4a";
@@ -124,7 +115,7 @@ TEST_F(AacDecoderTest, TheMusicStreamGivesTheWholeDecodeAgainAfterEveryRewind) {
     EXPECT_EQ(stream->format(), common);
     std::vector<std::int16_t> beyond(20);
     for (const std::size_t pieceFrames : {std::size_t(1000), std::size_t(22050), std::size_t(70000)}) {
-        EXPECT_EQ(readAll(*stream, pieceFrames), whole->samples) << pieceFrames;
+        EXPECT_EQ(testing::readAll(*stream, pieceFrames), whole->samples) << pieceFrames;
         EXPECT_EQ(stream->read(beyond), 0u) << "stays at its end";
         ASSERT_TRUE(stream->rewind());
     }

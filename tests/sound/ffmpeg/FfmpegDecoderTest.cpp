@@ -1,6 +1,7 @@
 #include "sound/ffmpeg/FfmpegDecoder.h"
 
 #include "SoundFolders.h"
+#include "StreamFrames.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -94,16 +95,6 @@ TEST_F(FfmpegDecoderTest, AnythingButReadableAudioGivesNothing) {
     }
 }
 
-std::vector<std::int16_t> readAll(SoundStream& stream, std::size_t pieceFrames) {
-    std::vector<std::int16_t> all;
-    std::vector<std::int16_t> piece(pieceFrames * 2);
-    for (;;) {
-        const std::size_t got = stream.read(piece);
-        all.insert(all.end(), piece.begin(), piece.begin() + std::ptrdiff_t(got * 2));
-        if (got < pieceFrames) return all;
-    }
-}
-
 // Music is read piecewise and from the start again at every loop: each pass
 // must give exactly the frames of a whole decode, from the same file even
 // after it was removed.
@@ -127,7 +118,7 @@ TEST_F(FfmpegDecoderTest, AStreamGivesTheWholeDecodeAgainAfterEveryRewind) {
         std::filesystem::remove(path);
         std::vector<std::int16_t> beyond(20);
         for (const std::size_t pieceFrames : {std::size_t(1000), std::size_t(22050), std::size_t(70000)}) {
-            EXPECT_EQ(readAll(*stream, pieceFrames), whole->samples) << c.name << " " << pieceFrames;
+            EXPECT_EQ(testing::readAll(*stream, pieceFrames), whole->samples) << c.name << " " << pieceFrames;
             EXPECT_EQ(stream->read(beyond), 0u) << c.name << " stays at its end";
             ASSERT_TRUE(stream->rewind()) << c.name;
         }
