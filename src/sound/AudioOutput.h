@@ -22,6 +22,10 @@ public:
 
     virtual ~AudioOutput() = default;
 
+    // Loads what opening a device needs, on any thread and at most once, so
+    // that the thread that opens it later does not wait for that.
+    virtual void prepare() {}
+
     // Opens the device and starts mixing; false when no device can be had.
     virtual bool open() = 0;
     virtual void close() = 0;

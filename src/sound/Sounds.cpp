@@ -43,6 +43,7 @@ Sounds::~Sounds() {
 }
 
 Sounds::Library Sounds::load() const {
+    output.prepare();
     Library found;
     auto byName = effects;
     std::ranges::sort(byName, {}, &Effect::name);

@@ -85,7 +85,8 @@ public:
     // decoders are used by load(), which may run on a worker, and on the
     // main thread when a reopened device needs the effects again, so they
     // must allow both at once; the output and the scheduler are used only on
-    // the main thread. All must outlive this object.
+    // the main thread, but for the output's prepare(), which load() calls.
+    // All must outlive this object.
     Sounds(SoundDecoder& ownSounds, SoundDecoder& anySound, AudioOutput& output, Scheduler& scheduler);
     // One decoder for every sound.
     Sounds(SoundDecoder& decoder, AudioOutput& output, Scheduler& scheduler);
@@ -93,9 +94,10 @@ public:
     Sounds(const Sounds&) = delete;
     Sounds& operator=(const Sounds&) = delete;
 
-    // Finds and decodes every sound. Touches nothing of this object but the
-    // decoder and the two folders (which must not change meanwhile), so it may
-    // run on a worker while the main thread plays.
+    // Finds and decodes every sound, and has the output prepared. Touches
+    // nothing of this object but the decoder and the two folders (which must
+    // not change meanwhile), so it may run on a worker while the main thread
+    // plays.
     Library load() const;
     // Main thread: takes over what load() found. After start() the device is
     // opened afresh with the new sounds and the music starts again.

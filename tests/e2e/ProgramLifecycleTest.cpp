@@ -166,6 +166,41 @@ TEST_F(ProgramLifecycleTest, OwnSoundsLoadNoFfmpegLibraryWhileCustomOnesStillDo)
     for (const auto& library : ffmpeg) EXPECT_TRUE(mapped(custom.processId(), library)) << library;
 }
 
+// OpenAL's library is opened only to play: one that cannot be opened, or
+// that lacks OpenAL's functions, is heard as a sound device that cannot be
+// opened, and the program goes on without sound.
+TEST_F(ProgramLifecycleTest, AnUnusableOpenAlLibraryIsHeardAsNoSoundDevice) {
+    noticeGivenBefore();
+    const QString standIns = QString::fromStdString(scratch.path()) + "/libraries";
+    const struct {
+        const char* name;
+        std::function<void(const QString& library)> make;
+    } cases[] = {
+        {"no device", {}},
+        {"not a library", [](const QString& library) { writeFile(library, {}); }},
+        {"another library", [](const QString& library) { QFile::copy(QStringLiteral(VANTORA_AAC_PLUGIN), library); }},
+    };
+    const std::string lost = ShellTexts::soundLost();
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        QDir(standIns).removeRecursively();
+        QDir().mkpath(standIns);
+        if (each.make) each.make(standIns + "/libopenal.so.1");
+        const std::size_t menusBefore = count(mainMenuLine);
+        const std::size_t lostBefore = count(lost);
+        QProcess& program = start(QStringLiteral(VANTORA_PROGRAM), {}, [&](QProcessEnvironment& environment) {
+            if (!each.make) environment.insert("ALSOFT_DRIVERS", "no-such-driver");
+            const QString searched = environment.value("LD_LIBRARY_PATH");
+            environment.insert("LD_LIBRARY_PATH", searched.isEmpty() ? standIns : standIns + ":" + searched);
+        });
+        ASSERT_TRUE(waitFor([&] { return count(mainMenuLine) > menusBefore; }));
+        ASSERT_TRUE(waitFor([&] { return count(lost) > lostBefore; }));
+        EXPECT_EQ(program.state(), QProcess::Running);
+        program.kill();
+        program.waitForFinished(10000);
+    }
+}
+
 TEST_F(ProgramLifecycleTest, AFirstRunGivesTheFunctionKeyNoticeOnceAndSavesThatItDid) {
     QProcess& first = startAndFocus();
     const std::string notice = spoken.functionKeyLaunchNotice();

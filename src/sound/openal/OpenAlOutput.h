@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sound/AudioOutput.h"
+#include "sound/openal/ContextAttributes.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -11,6 +12,8 @@
 #include <vector>
 
 namespace vantora {
+
+struct OpenAlLibrary;
 
 // The mixer on OpenAL Soft: one source per player, each buffer uploaded once
 // (the library keeps its own copy). A looping stream is a short queue of
@@ -30,6 +33,7 @@ public:
     OpenAlOutput(const OpenAlOutput&) = delete;
     OpenAlOutput& operator=(const OpenAlOutput&) = delete;
 
+    void prepare() override;
     bool open() override;
     void close() override;
     bool connected() const override;
@@ -49,7 +53,7 @@ public:
     std::size_t framesPlayed(PlayerId player) const;
     float gainOf(PlayerId player) const;
 
-    static constexpr int loopbackRate = 44100;
+    static constexpr int loopbackRate = ContextAttributes::loopbackRate;
     // A stream is queued this many seconds ahead, so that refilling late now
     // and then leaves no gap.
     static constexpr int streamBuffers = 4;
@@ -69,6 +73,8 @@ private:
     void endStream(PlayerId player);
 
     Device kind;
+    // OpenAL's entry points, from the first open() on.
+    const OpenAlLibrary* al = nullptr;
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
     std::vector<ALuint> buffers;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sound/openal/ContextAttributes.h"
+
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <cstddef>
@@ -8,6 +10,8 @@
 #include <vector>
 
 namespace vantora {
+
+struct OpenAlLibrary;
 
 // One streaming voice on an OpenAL device of its own: mono 16-bit chunks
 // queue behind one another and play without gaps. Everything but render()
@@ -40,7 +44,7 @@ public:
     // Whether queued samples are still to be heard.
     bool playing();
 
-    static constexpr int loopbackRate = 44100;
+    static constexpr int loopbackRate = ContextAttributes::loopbackRate;
     // Loopback device only, from any thread: mixes the next frames,
     // interleaved stereo; silence while the device is closed.
     std::vector<float> render(std::size_t frames);
@@ -52,6 +56,8 @@ private:
     Device kind;
     // Guards the device against render() while it opens or closes.
     mutable std::mutex deviceLock;
+    // OpenAL's entry points, from the first open() on.
+    const OpenAlLibrary* al = nullptr;
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
     ALuint source = 0;
