@@ -3,7 +3,7 @@
 # that links one, directly or through another library, fails the configure.
 set(VANTORA_PLATFORM_LIBRARIES
   Qt6::Core Qt6::Gui Qt6::Widgets Qt6::DBus Qt6::Network Qt6::Test
-  PkgConfig::SPEECHD PkgConfig::ESPEAK PkgConfig::OPENAL PkgConfig::FFMPEG PkgConfig::CURL PkgConfig::LIBCRYPTO PkgConfig::LIBZIP)
+  PkgConfig::SPEECHD PkgConfig::ESPEAK PkgConfig::OPENAL PkgConfig::FFMPEG PkgConfig::CURL PkgConfig::LIBZIP)
 
 # Adds to the variable named by out_var every library that target links,
 # however indirectly.

@@ -65,8 +65,9 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Run-time packages no library link shows: the speech service with a voice,
 # the eSpeak NG library (opened on first use) and data of the program's own
-# voice, the accessibility bus that screen readers use, and the Wayland
-# platform plugin.
+# voice, the OpenAL library (opened on first use too), the accessibility bus
+# that screen readers use, the Wayland platform plugin, and libcurl and libzip
+# (opened when an update needs them).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "speech-dispatcher, speech-dispatcher-espeak-ng, libespeak-ng1, espeak-ng-data, at-spi2-core, qt6-wayland")
+    "speech-dispatcher, speech-dispatcher-espeak-ng, libespeak-ng1, espeak-ng-data, libopenal1, at-spi2-core, qt6-wayland, libcurl4, libzip4")
 include(CPack)

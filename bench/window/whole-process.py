@@ -61,7 +61,7 @@ WALK = [["ctrl+1"], ["Return"], ["Return"], ["Return"], ["ctrl+shift+m"],
 MODES = ["--dump-keys", "--dump-help", "--check-updates", "--selftest"]
 # Libraries a mode is named as loading when any of these is among its libraries.
 KINDS = {"FFmpeg": "libav", "OpenAL": "libopenal", "PulseAudio": "libpulse", "Qt widgets": "libQt6Widgets",
-         "Qt GUI": "libQt6Gui", "X11": "libX11"}
+         "Qt GUI": "libQt6Gui", "X11": "libX11", "curl": "libcurl"}
 
 
 def walk_screens(pid):

@@ -25,6 +25,7 @@ inline constexpr std::string_view unreachable =
     "The update server could not be reached. Check the internet connection and try again.";
 
 inline constexpr std::string_view networkUnusable = "The network could not be used.";
+inline constexpr std::string_view networkLibraryMissing = "The program's network library could not be loaded.";
 inline constexpr std::string_view serverAnswered = "the server answered ";
 inline constexpr std::string_view tooLarge = "the download was larger than expected";
 inline constexpr std::string_view noData = "the server sent nothing";

@@ -120,29 +120,39 @@ TEST(CommandLine, WithoutADisplayTheSpeechServiceSaysSo) {
 
 // The dynamic loader names every library it loads. No command-line mode loads
 // the window's libraries (Qt Widgets and Gui, X11 and xcb, the window module),
-// the audio output's (OpenAL, eSpeak NG) or FFmpeg's; only the self-test,
-// which decodes the shipped sounds, opens the light decoder.
+// the audio output's (OpenAL, eSpeak NG), FFmpeg's or the unpacker's (libzip);
+// only the self-test, which decodes the shipped sounds, opens the light
+// decoder, and only the update check opens libcurl, with the TLS library it
+// brings, when it fetches.
 TEST(CommandLine, ModesWithoutSoundLoadNoDecodingLibrary) {
     const std::vector<std::string> unwanted{"libQt6Widgets", "libQt6Gui",   "libxcb",      "libX11",
                                             "vantora-window", "libopenal",  "libespeak-ng", "libavformat",
-                                            "libavcodec",     "libswresample", "vantora-ffmpeg"};
+                                            "libavcodec",     "libswresample", "vantora-ffmpeg", "libzip"};
+    const std::vector<std::string> network{"libcurl", "libcrypto"};
     const std::string noService = "LD_DEBUG=files SPEECHD_ADDRESS=unix_socket:/nonexistent/speechd.sock timeout 60";
     const struct {
         std::string arguments;
         bool decodes;
+        bool fetches;
     } modes[] = {
-        {"--dump-keys", false},
-        {"--dump-help", false},
-        {"--check-updates", false},
-        {"--verify-manifest /nonexistent/feed.json", false},
-        {"--selftest", true},
+        {"--dump-keys", false, false},
+        {"--dump-help", false, false},
+        {"--check-updates", false, true},
+        {"--verify-manifest /nonexistent/feed.json", false, false},
+        {"--selftest", true, false},
     };
     for (const auto& mode : modes) {
         const auto result = run(mode.arguments + " 2>&1 >/dev/null", noService);
         ASSERT_NE(result.output.find("file=libQt6Core.so"), std::string::npos) << mode.arguments << ": no loader report";
         const bool decoderOpened = result.output.find("vantora-aac.so [0];  dynamically loaded") != std::string::npos;
         EXPECT_EQ(decoderOpened, mode.decodes) << mode.arguments;
+        const bool curlOpened = result.output.find("libcurl.so.4 [0];  dynamically loaded") != std::string::npos;
+        EXPECT_EQ(curlOpened, mode.fetches) << mode.arguments;
         for (const std::string& library : unwanted) {
+            EXPECT_EQ(result.output.find(library), std::string::npos) << mode.arguments << " loads " << library;
+        }
+        if (mode.fetches) continue;
+        for (const std::string& library : network) {
             EXPECT_EQ(result.output.find(library), std::string::npos) << mode.arguments << " loads " << library;
         }
     }

@@ -1,6 +1,6 @@
 #include "update/io/CurlMulti.h"
 
-#include <openssl/crypto.h>
+#include "update/io/CurlLibrary.h"
 
 #include <condition_variable>
 #include <cstdlib>
@@ -21,10 +21,11 @@ void endAtExit();
 
 // Never destroyed, so that a thread still fetching while the program exits
 // finds it intact. The exit handler is registered after curl_global_init, so
-// it runs before the handlers OpenSSL registered during that call.
+// it runs before the handlers OpenSSL registered during that call. Only
+// reached once libcurl is loaded.
 GlobalState& state() {
     static GlobalState& shared = [] () -> GlobalState& {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
+        CurlLibrary::get()->globalInit(CURL_GLOBAL_DEFAULT);
         std::atexit(endAtExit);
         return *new GlobalState;
     }();
@@ -33,23 +34,24 @@ GlobalState& state() {
 
 void endAtExit() {
     GlobalState& global = state();
+    const CurlLibrary& curl = *CurlLibrary::get();
     std::unique_lock lock(global.mutex);
     global.ending = true;
-    for (CURLM* multi : global.open) curl_multi_wakeup(multi);
+    for (CURLM* multi : global.open) curl.multiWakeup(multi);
     global.closed.wait(lock, [&] { return global.open.empty(); });
-    curl_global_cleanup();
+    curl.globalCleanup();
 }
 
 }  // namespace
 
-std::unique_ptr<CurlMulti> CurlMulti::open() {
+std::unique_ptr<CurlMulti> CurlMulti::open(const CurlLibrary& curl) {
     GlobalState& global = state();
     const std::lock_guard lock(global.mutex);
     if (global.ending) return nullptr;
-    CURLM* multi = curl_multi_init();
+    CURLM* multi = curl.multiInit();
     if (multi == nullptr) return nullptr;
     global.open.push_back(multi);
-    return std::unique_ptr<CurlMulti>(new CurlMulti(multi));
+    return std::unique_ptr<CurlMulti>(new CurlMulti(curl, multi));
 }
 
 // Under the lock, so that the exit never wakes a handle being cleaned up.
@@ -59,8 +61,8 @@ std::unique_ptr<CurlMulti> CurlMulti::open() {
 CurlMulti::~CurlMulti() {
     GlobalState& global = state();
     const std::lock_guard lock(global.mutex);
-    curl_multi_cleanup(multi_);
-    OPENSSL_thread_stop();
+    curl_.multiCleanup(multi_);
+    if (curl_.opensslThreadStop != nullptr) curl_.opensslThreadStop();
     std::erase(global.open, multi_);
     global.closed.notify_all();
 }

@@ -11,10 +11,12 @@
 // is cleaned up at once; none can be opened after that.
 namespace vantora::AppUpdate {
 
+struct CurlLibrary;
+
 class CurlMulti {
   public:
     // Null once the program has begun to end, or when libcurl gives no handle.
-    static std::unique_ptr<CurlMulti> open();
+    static std::unique_ptr<CurlMulti> open(const CurlLibrary& curl);
     ~CurlMulti();
     CurlMulti(const CurlMulti&) = delete;
     CurlMulti& operator=(const CurlMulti&) = delete;
@@ -23,7 +25,8 @@ class CurlMulti {
     bool ending() const;
 
   private:
-    explicit CurlMulti(CURLM* multi) : multi_(multi) {}
+    CurlMulti(const CurlLibrary& curl, CURLM* multi) : curl_(curl), multi_(multi) {}
+    const CurlLibrary& curl_;
     CURLM* multi_;
 };
 

@@ -3,8 +3,8 @@
 #include "base/Paths.h"
 #include "update/Crypto.h"
 #include "update/Messages.h"
+#include "update/io/CurlLibrary.h"
 
-#include <curl/curl.h>
 #include <sodium.h>
 
 #include <algorithm>
@@ -19,21 +19,23 @@ namespace vantora::AppUpdate {
 namespace {
 
 struct UrlDeleter {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+    const CurlLibrary* curl;
+    void operator()(CURLU* url) const { curl->urlCleanup(url); }
 };
 struct CurlTextDeleter {
-    void operator()(char* text) const { curl_free(text); }
+    const CurlLibrary* curl;
+    void operator()(char* text) const { curl->free(text); }
 };
 
 // The address's path as written (percent escapes kept), or nothing when the
 // text is not an absolute address.
-std::optional<std::string> pathOf(const std::string& url) {
-    const std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
+std::optional<std::string> pathOf(const CurlLibrary& curl, const std::string& url) {
+    const std::unique_ptr<CURLU, UrlDeleter> parsed(curl.url(), UrlDeleter{&curl});
     if (!parsed || url.empty()) return std::nullopt;
-    if (curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return std::nullopt;
+    if (curl.urlSet(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return std::nullopt;
     char* path = nullptr;
-    if (curl_url_get(parsed.get(), CURLUPART_PATH, &path, 0) != CURLUE_OK) return std::string();
-    const std::unique_ptr<char, CurlTextDeleter> owned(path);
+    if (curl.urlGet(parsed.get(), CURLUPART_PATH, &path, 0) != CURLUE_OK) return std::string();
+    const std::unique_ptr<char, CurlTextDeleter> owned(path, CurlTextDeleter{&curl});
     return std::string(path);
 }
 
@@ -103,7 +105,8 @@ std::string systemTempFolder() {
 }
 
 std::string archiveName(const std::string& url) {
-    const std::string path = pathOf(url).value_or("");
+    const CurlLibrary* curl = CurlLibrary::get();
+    const std::string path = curl != nullptr ? pathOf(*curl, url).value_or("") : "";
     const auto slash = path.rfind('/');
     const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
     if (last.empty() || last == "." || last == "..") return "Vantora-mac.zip";
@@ -112,7 +115,10 @@ std::string archiveName(const std::string& url) {
 
 Result<Downloaded> download(const Info& info, const std::string& tempRoot, const Transport& transport) {
     using Kind = Problem::Kind;
-    if (!pathOf(info.url)) return std::unexpected(Problem{Kind::notAnAddress, std::string(Text::notAnAddress)});
+    // Without libcurl the download fails as it would for want of a network.
+    const CurlLibrary* curl = CurlLibrary::get();
+    if (curl == nullptr) return std::unexpected(Problem{Kind::downloadFailed, std::string(Text::downloadFailed)});
+    if (!pathOf(*curl, info.url)) return std::unexpected(Problem{Kind::notAnAddress, std::string(Text::notAnAddress)});
     const auto bytes = fetch(info.url, maxBytes, transport);
     if (!bytes) return std::unexpected(Problem{Kind::downloadFailed, std::string(Text::downloadFailed)});
     if (sha256Hex(*bytes) != info.sha256) {

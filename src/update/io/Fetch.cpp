@@ -2,6 +2,7 @@
 
 #include "base/Identity.h"
 #include "update/Messages.h"
+#include "update/io/CurlLibrary.h"
 #include "update/io/CurlMulti.h"
 #include "update/io/LookupHook.h"
 
@@ -22,10 +23,15 @@ using Outcome = std::expected<std::string, FetchError>;
 
 bool isSuccess(long status) { return status >= 200 && status <= 299; }
 
-Outcome unusable() { return std::unexpected(FetchError{Kind::transport, 0, std::string(Text::networkUnusable)}); }
+Outcome failedTransport(std::string_view description) {
+    return std::unexpected(FetchError{Kind::transport, 0, std::string(description)});
+}
+
+Outcome unusable() { return failedTransport(Text::networkUnusable); }
 
 // What the transfer saw, filled in by libcurl's callbacks.
 struct Transfer {
+    const CurlLibrary* curl = nullptr;
     CURL* handle = nullptr;
     std::size_t limit = 0;
     std::string body;
@@ -37,7 +43,7 @@ struct Transfer {
 std::size_t receive(char* data, std::size_t, std::size_t size, void* context) {
     auto& transfer = *static_cast<Transfer*>(context);
     long status = 0;
-    curl_easy_getinfo(transfer.handle, CURLINFO_RESPONSE_CODE, &status);
+    transfer.curl->easyGetinfo(transfer.handle, CURLINFO_RESPONSE_CODE, &status);
     if (!isSuccess(status)) {
         transfer.refusedStatus = status;
         return CURL_WRITEFUNC_ERROR;
@@ -51,35 +57,38 @@ std::size_t receive(char* data, std::size_t, std::size_t size, void* context) {
 }
 
 struct CurlDeleter {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+    const CurlLibrary* curl;
+    void operator()(CURL* handle) const { curl->easyCleanup(handle); }
 };
 struct HeaderListDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    const CurlLibrary* curl;
+    void operator()(curl_slist* list) const { curl->slistFreeAll(list); }
 };
 
 void configure(CURL* handle, const std::string& url, const Transport& transport, curl_slist* headers,
                Transfer& transfer) {
-    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!transport.caFile.empty()) curl_easy_setopt(handle, CURLOPT_CAINFO, transport.caFile.c_str());
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(handle, CURLOPT_USERAGENT, userAgent().c_str());
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    const auto setOption = transfer.curl->easySetopt;
+    setOption(handle, CURLOPT_URL, url.c_str());
+    setOption(handle, CURLOPT_PROTOCOLS_STR, "https");
+    setOption(handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    setOption(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    setOption(handle, CURLOPT_MAXREDIRS, 5L);
+    setOption(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    setOption(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!transport.caFile.empty()) setOption(handle, CURLOPT_CAINFO, transport.caFile.c_str());
+    setOption(handle, CURLOPT_HTTPHEADER, headers);
+    setOption(handle, CURLOPT_USERAGENT, userAgent().c_str());
+    setOption(handle, CURLOPT_NOSIGNAL, 1L);
     // The request time-out: connecting, and any stretch without data.
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::chrono::milliseconds(timeout).count()));
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(timeout.count()));
+    setOption(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::chrono::milliseconds(timeout).count()));
+    setOption(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    setOption(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(timeout.count()));
     // Removing the transfer at the cap leaves a name lookup still under way
     // to libcurl's resolver thread instead of waiting for it.
-    curl_easy_setopt(handle, CURLOPT_QUICK_EXIT, 1L);
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, receive);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, transfer.errorText);
+    setOption(handle, CURLOPT_QUICK_EXIT, 1L);
+    setOption(handle, CURLOPT_WRITEFUNCTION, receive);
+    setOption(handle, CURLOPT_WRITEDATA, &transfer);
+    setOption(handle, CURLOPT_ERRORBUFFER, transfer.errorText);
 }
 
 int millisecondsUntil(Clock::time_point deadline) {
@@ -88,9 +97,9 @@ int millisecondsUntil(Clock::time_point deadline) {
 }
 
 // The transfer's result once libcurl has finished it.
-std::optional<CURLcode> finished(CURLM* multi) {
+std::optional<CURLcode> finished(const CurlLibrary& curl, CURLM* multi) {
     int left = 0;
-    while (const CURLMsg* message = curl_multi_info_read(multi, &left)) {
+    while (const CURLMsg* message = curl.multiInfoRead(multi, &left)) {
         if (message->msg == CURLMSG_DONE) return message->data.result;
     }
     return std::nullopt;
@@ -98,14 +107,14 @@ std::optional<CURLcode> finished(CURLM* multi) {
 
 // Runs the transfer until libcurl has finished it; nothing when the deadline
 // or the program's exit comes first.
-std::optional<CURLcode> drive(CurlMulti& multi, Clock::time_point deadline) {
+std::optional<CURLcode> drive(const CurlLibrary& curl, CurlMulti& multi, Clock::time_point deadline) {
     while (true) {
         int running = 0;
-        if (curl_multi_perform(multi.handle(), &running) != CURLM_OK) return CURLE_FAILED_INIT;
-        if (running == 0) return finished(multi.handle());
+        if (curl.multiPerform(multi.handle(), &running) != CURLM_OK) return CURLE_FAILED_INIT;
+        if (running == 0) return finished(curl, multi.handle());
         const int left = millisecondsUntil(deadline);
         if (left == 0 || multi.ending()) return std::nullopt;
-        curl_multi_poll(multi.handle(), nullptr, 0, left, nullptr);
+        curl.multiPoll(multi.handle(), nullptr, 0, left, nullptr);
     }
 }
 
@@ -115,11 +124,11 @@ Outcome outcomeOf(std::optional<CURLcode> code, Transfer& transfer) {
     // Past the overall wait nothing has been delivered, whatever arrived so far.
     if (!code) return std::unexpected(FetchError{Kind::noData, 0, {}});
     if (*code != CURLE_OK) {
-        std::string text = transfer.errorText[0] != '\0' ? transfer.errorText : curl_easy_strerror(*code);
+        std::string text = transfer.errorText[0] != '\0' ? transfer.errorText : transfer.curl->easyStrerror(*code);
         return std::unexpected(FetchError{Kind::transport, 0, std::move(text)});
     }
     long status = 0;
-    curl_easy_getinfo(transfer.handle, CURLINFO_RESPONSE_CODE, &status);
+    transfer.curl->easyGetinfo(transfer.handle, CURLINFO_RESPONSE_CODE, &status);
     if (!isSuccess(status)) return std::unexpected(FetchError{Kind::status, status, {}});
     return std::move(transfer.body);
 }
@@ -128,16 +137,17 @@ Outcome outcomeOf(std::optional<CURLcode> code, Transfer& transfer) {
 // either is cleaned up.
 class Attachment {
   public:
-    Attachment(CURLM* multi, CURL* easy)
-        : multi_(multi), easy_(easy), attached_(curl_multi_add_handle(multi, easy) == CURLM_OK) {}
+    Attachment(const CurlLibrary& curl, CURLM* multi, CURL* easy)
+        : curl_(curl), multi_(multi), easy_(easy), attached_(curl.multiAddHandle(multi, easy) == CURLM_OK) {}
     ~Attachment() {
-        if (attached_) curl_multi_remove_handle(multi_, easy_);
+        if (attached_) curl_.multiRemoveHandle(multi_, easy_);
     }
     Attachment(const Attachment&) = delete;
     Attachment& operator=(const Attachment&) = delete;
     bool attached() const { return attached_; }
 
   private:
+    const CurlLibrary& curl_;
     CURLM* multi_;
     CURL* easy_;
     bool attached_;
@@ -146,21 +156,24 @@ class Attachment {
 // The whole transfer on the calling thread, ended and cleaned up here by the
 // deadline whatever the server or the name lookup does.
 Outcome runTransfer(const std::string& url, std::size_t limit, const Transport& transport, Clock::time_point deadline) {
-    const std::unique_ptr<CurlMulti> multi = CurlMulti::open();
+    const CurlLibrary* curl = CurlLibrary::get();
+    if (curl == nullptr) return failedTransport(Text::networkLibraryMissing);
+    const std::unique_ptr<CurlMulti> multi = CurlMulti::open(*curl);
     if (!multi) return unusable();
-    const std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
+    const std::unique_ptr<CURL, CurlDeleter> handle(curl->easyInit(), CurlDeleter{curl});
     if (!handle) return unusable();
-    curl_slist* headers = curl_slist_append(nullptr, "Cache-Control: no-cache");
-    headers = curl_slist_append(headers, "Pragma: no-cache");
-    const std::unique_ptr<curl_slist, HeaderListDeleter> headerList(headers);
+    curl_slist* headers = curl->slistAppend(nullptr, "Cache-Control: no-cache");
+    headers = curl->slistAppend(headers, "Pragma: no-cache");
+    const std::unique_ptr<curl_slist, HeaderListDeleter> headerList(headers, HeaderListDeleter{curl});
 
     Transfer transfer;
+    transfer.curl = curl;
     transfer.handle = handle.get();
     transfer.limit = limit;
     configure(handle.get(), url, transport, headers, transfer);
-    const Attachment attachment(multi->handle(), handle.get());
+    const Attachment attachment(*curl, multi->handle(), handle.get());
     if (!attachment.attached()) return unusable();
-    return outcomeOf(drive(*multi, deadline), transfer);
+    return outcomeOf(drive(*curl, *multi, deadline), transfer);
 }
 
 }  // namespace

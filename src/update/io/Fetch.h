@@ -44,7 +44,8 @@ struct Transport {
 // transfers still running elsewhere are stopped before libcurl's global
 // state goes, and fetch no longer starts any.
 // Only HTTPS is spoken, certificates are always verified, the body is
-// abandoned as soon as it grows past limit, and nothing is cached.
+// abandoned as soon as it grows past limit, and nothing is cached. Where
+// libcurl cannot be loaded, every fetch is a transport failure that says so.
 std::expected<std::string, FetchError> fetch(const std::string& url, std::size_t limit = maxBytes,
                                              const Transport& transport = {});
 

@@ -1,8 +1,7 @@
 #include "update/io/ZipExtract.h"
 
 #include "base/Paths.h"
-
-#include <zip.h>
+#include "update/io/ZipLibrary.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -20,10 +19,12 @@ namespace fs = std::filesystem;
 constexpr std::size_t maxLinkTargetBytes = 4096;
 
 struct ArchiveCloser {
-    void operator()(zip_t* archive) const { zip_discard(archive); }
+    const ZipLibrary* zip;
+    void operator()(zip_t* archive) const { zip->discard(archive); }
 };
 struct EntryCloser {
-    void operator()(zip_file_t* entry) const { zip_fclose(entry); }
+    const ZipLibrary* zip;
+    void operator()(zip_file_t* entry) const { zip->fclose(entry); }
 };
 
 enum class EntryKind { folder, file, link, refused };
@@ -54,15 +55,15 @@ std::optional<std::vector<std::string_view>> components(std::string_view text) {
     return parts;
 }
 
-Entry describe(zip_t* archive, zip_uint64_t index) {
-    const char* rawName = zip_get_name(archive, index, 0);
+Entry describe(const ZipLibrary& zip, zip_t* archive, zip_uint64_t index) {
+    const char* rawName = zip.getName(archive, index, 0);
     if (rawName == nullptr) return {};
     const std::string_view name(rawName);
     const auto path = safeRelativePath(name);
     if (!path) return {};
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
-    zip_file_get_external_attributes(archive, index, 0, &system, &attributes);
+    zip.fileGetExternalAttributes(archive, index, 0, &system, &attributes);
     const mode_t mode = system == ZIP_OPSYS_UNIX ? static_cast<mode_t>(attributes >> 16) : 0;
     const mode_t type = mode & S_IFMT;
     const bool executable = (mode & 0111) != 0;
@@ -74,13 +75,13 @@ Entry describe(zip_t* archive, zip_uint64_t index) {
 
 bool makeParents(const std::string& path) { return !makeFolders(fs::path(path).parent_path().string()); }
 
-std::optional<std::string> readEntry(zip_t* archive, zip_uint64_t index, std::size_t limit) {
-    const std::unique_ptr<zip_file_t, EntryCloser> entry(zip_fopen_index(archive, index, 0));
+std::optional<std::string> readEntry(const ZipLibrary& zip, zip_t* archive, zip_uint64_t index, std::size_t limit) {
+    const std::unique_ptr<zip_file_t, EntryCloser> entry(zip.fopenIndex(archive, index, 0), EntryCloser{&zip});
     if (!entry) return std::nullopt;
     std::string bytes;
     char buffer[4096];
     zip_int64_t got = 0;
-    while ((got = zip_fread(entry.get(), buffer, sizeof buffer)) > 0) {
+    while ((got = zip.fread(entry.get(), buffer, sizeof buffer)) > 0) {
         bytes.append(buffer, static_cast<std::size_t>(got));
         if (bytes.size() > limit) return std::nullopt;
     }
@@ -113,11 +114,11 @@ Outcome writeAll(int descriptor, const char* at, std::size_t left) {
 
 // Copies the entry's bytes, stopping before the entry or the whole archive
 // would pass its limit.
-Outcome copyEntry(zip_file_t* entry, int descriptor, Budget& budget) {
+Outcome copyEntry(const ZipLibrary& zip, zip_file_t* entry, int descriptor, Budget& budget) {
     char buffer[65536];
     std::uint64_t entryWritten = 0;
     zip_int64_t got = 0;
-    while ((got = zip_fread(entry, buffer, sizeof buffer)) > 0) {
+    while ((got = zip.fread(entry, buffer, sizeof buffer)) > 0) {
         const auto size = static_cast<std::uint64_t>(got);
         entryWritten += size;
         if (!budget.spend(size) || entryWritten > budget.limits.entryBytes) return Outcome::tooLarge;
@@ -127,20 +128,21 @@ Outcome copyEntry(zip_file_t* entry, int descriptor, Budget& budget) {
     return got < 0 ? Outcome::refused : Outcome::unpacked;
 }
 
-Outcome writeFile(zip_t* archive, zip_uint64_t index, const std::string& path, mode_t permissions, Budget& budget) {
-    const std::unique_ptr<zip_file_t, EntryCloser> entry(zip_fopen_index(archive, index, 0));
+Outcome writeFile(const ZipLibrary& zip, zip_t* archive, zip_uint64_t index, const std::string& path,
+                  mode_t permissions, Budget& budget) {
+    const std::unique_ptr<zip_file_t, EntryCloser> entry(zip.fopenIndex(archive, index, 0), EntryCloser{&zip});
     if (!entry || !makeParents(path)) return Outcome::refused;
     const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, permissions);
     if (descriptor < 0) return Outcome::refused;
-    Outcome outcome = copyEntry(entry.get(), descriptor, budget);
+    Outcome outcome = copyEntry(zip, entry.get(), descriptor, budget);
     if (::fchmod(descriptor, permissions) != 0 && outcome == Outcome::unpacked) outcome = Outcome::refused;
     if (::close(descriptor) != 0 && outcome == Outcome::unpacked) outcome = Outcome::refused;
     return outcome;
 }
 
-Outcome extractEntry(zip_t* archive, zip_uint64_t index, const std::string& folder, std::vector<Link>& links,
-                     Budget& budget) {
-    const Entry entry = describe(archive, index);
+Outcome extractEntry(const ZipLibrary& zip, zip_t* archive, zip_uint64_t index, const std::string& folder,
+                     std::vector<Link>& links, Budget& budget) {
+    const Entry entry = describe(zip, archive, index);
     if (entry.kind == EntryKind::refused) return Outcome::refused;
     const std::string path = entry.path.empty() ? folder : Paths::join(folder, entry.path);
     const auto judged = [](bool ok) { return ok ? Outcome::unpacked : Outcome::refused; };
@@ -151,9 +153,9 @@ Outcome extractEntry(zip_t* archive, zip_uint64_t index, const std::string& fold
         }
         case EntryKind::file:
             if (entry.path.empty()) return Outcome::refused;
-            return writeFile(archive, index, path, entry.permissions, budget);
+            return writeFile(zip, archive, index, path, entry.permissions, budget);
         case EntryKind::link: {
-            const auto target = readEntry(archive, index, maxLinkTargetBytes);
+            const auto target = readEntry(zip, archive, index, maxLinkTargetBytes);
             if (entry.path.empty() || !target || !isSafeLinkTarget(*target)) return Outcome::refused;
             if (!budget.spend(target->size())) return Outcome::tooLarge;
             links.push_back({path, *target});
@@ -200,16 +202,21 @@ bool isSafeLinkTarget(std::string_view target) {
 }
 
 Outcome extract(const std::string& zipPath, const std::string& folder, const Limits& limits) {
+    // Without libzip the archive is as unreadable as a damaged one.
+    const ZipLibrary* zip = ZipLibrary::get();
+    if (zip == nullptr) return Outcome::refused;
     int openError = 0;
-    const std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open(zipPath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &openError));
+    zip_t* opened = zip->open(zipPath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &openError);
+    const std::unique_ptr<zip_t, ArchiveCloser> archive(opened, ArchiveCloser{zip});
     if (!archive) return Outcome::refused;
-    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    const zip_int64_t count = zip->getNumEntries(archive.get(), 0);
     if (count < 0) return Outcome::refused;
     if (static_cast<std::uint64_t>(count) > limits.entries) return Outcome::tooLarge;
     Budget budget{limits};
     std::vector<Link> links;
     for (zip_int64_t index = 0; index < count; ++index) {
-        const Outcome outcome = extractEntry(archive.get(), static_cast<zip_uint64_t>(index), folder, links, budget);
+        const Outcome outcome =
+            extractEntry(*zip, archive.get(), static_cast<zip_uint64_t>(index), folder, links, budget);
         if (outcome != Outcome::unpacked) return outcome;
     }
     for (const auto& link : links) {
