@@ -5,7 +5,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 
@@ -17,27 +17,26 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <string_view>
 #include <sys/file.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace vantora {
 
 namespace {
 
-constexpr QByteArrayView forwardRequest = "forward\n";
-constexpr QByteArrayView forwardAnswer = "ok\n";
+constexpr std::string_view forwardRequest = "forward\n";
+constexpr std::string_view forwardAnswer = "ok\n";
 // Between two tries at the lock or at the running copy.
 constexpr int retryMilliseconds = 100;
 
-// The user id at the other end of a connected local socket, or -1.
-long peerUser(qintptr descriptor) {
-    ucred credentials{};
-    socklen_t size = sizeof credentials;
-    if (getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) return -1;
-    return static_cast<long>(credentials.uid);
-}
+static_assert(OneCopy::longestSocketPath < sizeof(sockaddr_un::sun_path));
+
+bool ofThisUser(int socket) { return LocalSocket::peerUser(socket) == static_cast<long>(::geteuid()); }
+
+std::string socketFile(const QString& path) { return path.toLocal8Bit().toStdString(); }
 
 void complain(const QString& text) { std::fprintf(stderr, "%s: %s\n", C::appName.data(), qPrintable(text)); }
 
@@ -70,17 +69,61 @@ QString privateRuntimeFolder() {
 
 }  // namespace
 
+// One connection from a later copy, until it is answered, hangs up, sends
+// too much or waits too long without asking. Its descriptor is closed as
+// soon as it is done with; the object itself goes on the next turn of the
+// event loop, as it may be the one calling.
+class OneCopy::Peer : public QObject {
+public:
+    Peer(LocalSocket::Descriptor connection, std::function<void()> onAsked, QObject* parent)
+        : QObject(parent), socket(std::move(connection)), readable(socket.get(), QSocketNotifier::Read),
+          asked(std::move(onAsked)) {
+        connect(&readable, &QSocketNotifier::activated, this, &Peer::read);
+        patience.setSingleShot(true);
+        connect(&patience, &QTimer::timeout, this, &Peer::drop);
+        patience.start(answerMilliseconds);
+    }
+
+private:
+    void read() {
+        if (!socket.valid()) return;
+        const auto state = LocalSocket::readAvailable(socket.get(), received, longestRequest + 1);
+        if (received.size() > static_cast<std::size_t>(longestRequest)) return drop();
+        if (received.starts_with(forwardRequest)) {
+            // The answer fits an empty socket buffer, so it never waits.
+            LocalSocket::sendAll(socket.get(), forwardAnswer, LocalSocket::Clock::now());
+            // Whoever is told may end this connection's owner, and with it this object.
+            const auto tell = asked;
+            drop();
+            tell();
+            return;
+        }
+        if (state == LocalSocket::Drained::closed) drop();
+    }
+
+    void drop() {
+        readable.setEnabled(false);
+        patience.stop();
+        socket.reset();
+        deleteLater();
+    }
+
+    LocalSocket::Descriptor socket;
+    QSocketNotifier readable;
+    QTimer patience;
+    std::string received;
+    std::function<void()> asked;
+};
+
 OneCopy::OneCopy(Place place, QObject* parent) : OneCopy(std::move(place), Timings{}, parent) {}
 
 OneCopy::OneCopy(Place place, Timings timings, QObject* parent)
-    : QObject(parent), place(std::move(place)), timings(timings) {
-    connect(&server, &QLocalServer::newConnection, this, &OneCopy::acceptConnections);
-}
+    : QObject(parent), place(std::move(place)), timings(timings) {}
 
 // The socket goes before the lock, so a copy that takes the lock next never
 // has its own socket removed by this one.
 OneCopy::~OneCopy() {
-    server.close();
+    stopListening();
     if (lockDescriptor >= 0) ::close(lockDescriptor);
 }
 
@@ -152,21 +195,11 @@ bool OneCopy::forward(const std::function<bool()>& stop) {
 // True when a copy of this same user answered the request to come forward.
 bool OneCopy::askRunningCopy(int milliseconds) {
     if (place.socket.isEmpty()) return false;
-    QElapsedTimer waited;
-    waited.start();
-    const auto left = [&] { return static_cast<int>(std::max<qint64>(1, milliseconds - waited.elapsed())); };
-    QLocalSocket socket;
-    socket.connectToServer(place.socket);
-    if (!socket.waitForConnected(left())) return false;
-    if (peerUser(socket.socketDescriptor()) != static_cast<long>(::geteuid())) return false;
-    socket.write(forwardRequest.data(), forwardRequest.size());
-    if (!socket.waitForBytesWritten(left())) return false;
-    QByteArray answer;
-    while (answer.size() < forwardAnswer.size() && waited.elapsed() < milliseconds &&
-           socket.waitForReadyRead(left())) {
-        answer += socket.readAll();
-    }
-    return answer.startsWith(forwardAnswer.toByteArray());
+    const auto deadline = LocalSocket::Clock::now() + std::chrono::milliseconds(milliseconds);
+    const LocalSocket::Descriptor socket = LocalSocket::connectTo(socketFile(place.socket), deadline);
+    if (!socket.valid() || !ofThisUser(socket.get())) return false;
+    if (!LocalSocket::sendAll(socket.get(), forwardRequest, deadline)) return false;
+    return LocalSocket::receive(socket.get(), forwardAnswer.size(), deadline) == forwardAnswer;
 }
 
 // Only the lock holder gets here: whatever is at the path is a socket left
@@ -176,34 +209,32 @@ void OneCopy::listen() {
         complain("no private folder for the socket, so a second copy cannot bring this one forward");
         return;
     }
-    QLocalServer::removeServer(place.socket);
-    server.setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server.listen(place.socket)) {
-        complain("could not listen on " + place.socket + ": " + server.errorString() +
+    const std::string path = socketFile(place.socket);
+    ::unlink(path.c_str());
+    auto listening = LocalSocket::listenPrivately(path);
+    if (!listening) {
+        complain("could not listen on " + place.socket + ": " + QString::fromStdString(listening.error()) +
                  "; a second copy cannot bring this one forward");
+        return;
     }
+    listener = std::move(*listening);
+    listenerReady = std::make_unique<QSocketNotifier>(listener.get(), QSocketNotifier::Read);
+    connect(listenerReady.get(), &QSocketNotifier::activated, this, &OneCopy::acceptConnections);
+}
+
+void OneCopy::stopListening() {
+    if (!listener.valid()) return;
+    listenerReady.reset();
+    ::unlink(socketFile(place.socket).c_str());
+    listener.reset();
 }
 
 void OneCopy::acceptConnections() {
-    while (QLocalSocket* socket = server.nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        // A peer that never asks is not kept waiting on forever.
-        QTimer::singleShot(answerMilliseconds, socket, [socket] { socket->abort(); });
-        if (peerUser(socket->socketDescriptor()) != static_cast<long>(::geteuid())) {
-            socket->abort();
-            continue;
-        }
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (socket->bytesAvailable() > 64) {
-                socket->abort();
-                return;
-            }
-            if (!socket->peek(64).startsWith(forwardRequest.toByteArray())) return;
-            socket->readAll();
-            socket->write(forwardAnswer.data(), forwardAnswer.size());
-            socket->flush();
-            emit anotherCopyStarted();
-        });
+    for (;;) {
+        LocalSocket::Descriptor socket = LocalSocket::acceptWaiting(listener.get());
+        if (!socket.valid()) return;
+        if (!ofThisUser(socket.get())) continue;
+        new Peer(std::move(socket), [this] { emit anotherCopyStarted(); }, this);
     }
 }
 

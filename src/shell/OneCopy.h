@@ -1,11 +1,15 @@
 #pragma once
 
-#include <QLocalServer>
+#include "shell/LocalSocket.h"
+
 #include <QObject>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+class QSocketNotifier;
 
 namespace vantora {
 
@@ -35,6 +39,8 @@ public:
     explicit OneCopy(Place place, QObject* parent = nullptr);
     OneCopy(Place place, Timings timings, QObject* parent = nullptr);
     ~OneCopy() override;
+    OneCopy(const OneCopy&) = delete;
+    OneCopy& operator=(const OneCopy&) = delete;
 
     // The lock and socket for this user: in the runtime folder when it is
     // private, otherwise in the support folder; nothing when neither is. A
@@ -52,10 +58,13 @@ public:
     Claim claim(bool waitForLock = false, const std::function<bool()>& stop = [] { return false; });
 
     // The running copy could not listen on its socket (told on stderr).
-    bool listening() const { return server.isListening(); }
+    bool listening() const { return listener.valid(); }
 
-    // How long one attempt waits for the running copy's answer.
+    // How long one attempt waits for the running copy's answer, and how long
+    // the running copy waits for a connected copy to ask.
     static constexpr int answerMilliseconds = 3000;
+    // The running copy drops a connection that sends more than this.
+    static constexpr int longestRequest = 64;
 
 signals:
     // A later copy of this user asked this one to come forward.
@@ -66,12 +75,16 @@ private:
     bool forward(const std::function<bool()>& stop);
     bool askRunningCopy(int milliseconds);
     void listen();
+    void stopListening();
     void acceptConnections();
+
+    class Peer;
 
     Place place;
     Timings timings;
     int lockDescriptor = -1;
-    QLocalServer server;
+    LocalSocket::Descriptor listener;
+    std::unique_ptr<QSocketNotifier> listenerReady;
 };
 
 }  // namespace vantora

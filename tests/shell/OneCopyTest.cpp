@@ -7,9 +7,11 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -24,6 +26,26 @@ namespace vantora {
 namespace {
 
 using testing::ScratchFolder;
+
+sockaddr_un addressOf(const QString& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.toUtf8().constData());
+    return address;
+}
+
+// Lets this thread's event loop run until done says so; false when it never
+// does.
+bool runEventsUntil(const std::function<bool()>& done) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.elapsed() > 30000) return false;
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
 
 class OneCopyTest : public ::testing::Test {
 protected:
@@ -43,10 +65,8 @@ protected:
     // A socket file that nothing listens on, as a killed copy leaves it.
     void leaveStaleSocket() {
         const int descriptor = socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.toUtf8().constData());
-        ASSERT_EQ(bind(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        const sockaddr_un address = addressOf(socketPath);
+        ASSERT_EQ(bind(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
         ASSERT_EQ(listen(descriptor, 1), 0);
         close(descriptor);
     }
@@ -77,6 +97,68 @@ TEST_F(OneCopyTest, ASocketLeftByAKilledCopyDoesNotBlockAStart) {
     OneCopy first(place());
     ASSERT_EQ(first.claim(), OneCopy::Claim::first);
     EXPECT_EQ(claimFromAnotherCopy(), OneCopy::Claim::handedOver);
+}
+
+// A connection that never asks, asks at too great a length, or asks and
+// hangs up at once is done with, and the running copy answers the next copy
+// all the same.
+TEST_F(OneCopyTest, AnOddConnectionIsDroppedAndTheNextCopyIsAnswered) {
+    OneCopy first(place());
+    int forwarded = 0;
+    QObject::connect(&first, &OneCopy::anotherCopyStarted, [&forwarded] { ++forwarded; });
+    ASSERT_EQ(first.claim(), OneCopy::Claim::first);
+    struct Case {
+        const char* name;
+        std::string request;
+        bool hangsUp;
+        int asked;
+    };
+    const std::string tooLong = "forward\n" + std::string(OneCopy::longestRequest - 7, 'x');
+    for (const Case& c : {Case{"silent", "", false, 0}, Case{"too long", tooLong, false, 0},
+                          Case{"hangs up", "forward\n", true, 1}}) {
+        SCOPED_TRACE(c.name);
+        const int forwardedBefore = forwarded;
+        int peer = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const sockaddr_un address = addressOf(socketPath);
+        ASSERT_EQ(connect(peer, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(send(peer, c.request.data(), c.request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(c.request.size()));
+        if (c.hangsUp) {
+            close(peer);
+            peer = -1;
+        }
+
+        EXPECT_EQ(claimFromAnotherCopy(), OneCopy::Claim::handedOver);
+        EXPECT_TRUE(runEventsUntil([&] { return forwarded >= forwardedBefore + 1 + c.asked; }));
+        if (peer < 0) continue;
+        std::string heard;
+        const bool dropped = runEventsUntil([&] {
+            char buffer[64];
+            const ssize_t got = recv(peer, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (got > 0) heard.append(buffer, static_cast<std::size_t>(got));
+            return got == 0 || (got < 0 && errno != EAGAIN);
+        });
+        close(peer);
+        EXPECT_TRUE(dropped);
+        EXPECT_EQ(heard, "");
+        EXPECT_EQ(forwarded, forwardedBefore + 1 + c.asked);
+    }
+}
+
+// The socket is this user's alone from the moment it exists, whatever the
+// umask; a umask that takes the user's own bits does not lock the user out.
+TEST_F(OneCopyTest, TheSocketIsPrivateWhateverTheUmask) {
+    for (const mode_t mask : {mode_t{0}, mode_t{022}, mode_t{0277}}) {
+        SCOPED_TRACE(mask);
+        const mode_t umaskBefore = ::umask(mask);
+        OneCopy first(place());
+        const OneCopy::Claim claim = first.claim();
+        ::umask(umaskBefore);
+        ASSERT_EQ(claim, OneCopy::Claim::first);
+        struct stat info {};
+        ASSERT_EQ(::lstat(socketPath.toUtf8().constData(), &info), 0);
+        EXPECT_TRUE(S_ISSOCK(info.st_mode));
+        EXPECT_EQ(info.st_mode & 07777, S_IRWXU);
+    }
 }
 
 // Short tries, so a test of a copy that never answers ends soon.
@@ -216,34 +298,97 @@ TEST_F(OneCopyTest, TheLockAndSocketGoOnlyIntoPrivateFolders) {
     Paths::setDataDirOverride("");
 }
 
+// Runs body in a child process as the user "nobody"; it exits with body's
+// result, or 3 when it could not become that user.
+pid_t startAsAnotherUser(const std::function<int()>& body) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+        _exit(body());
+    }
+    return child;
+}
+
+// The child's exit code, while this thread's event loop lets a running copy
+// answer; a child still running after a long while is killed.
+int exitCodeOf(pid_t child) {
+    int status = 0;
+    QElapsedTimer waited;
+    waited.start();
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        QCoreApplication::processEvents();
+        if (waited.elapsed() > 30000) {
+            ::kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+        }
+    }
+    EXPECT_TRUE(WIFEXITED(status));
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The folder is open to others here, so only the socket's own mode keeps
+// another user out; with the socket widened, only the running copy's check
+// of who is calling does.
 TEST_F(OneCopyTest, AnotherUserCannotReachTheChannel) {
     if (getuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    ::chmod(folder.path().c_str(), 0711);
     OneCopy first(place());
     int forwarded = 0;
     QObject::connect(&first, &OneCopy::anotherCopyStarted, [&forwarded] { ++forwarded; });
     ASSERT_EQ(first.claim(), OneCopy::Claim::first);
-    const QByteArray path = socketPath.toUtf8();
-    const pid_t child = fork();
-    if (child == 0) {
-        // As "nobody": connect and ask, with nothing of Qt.
-        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
-        const int descriptor = socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.constData());
-        if (connect(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) _exit(0);
-        (void)!write(descriptor, "forward\n", 8);
-        char answer[4] = {};
-        _exit(read(descriptor, answer, 3) > 0 ? 1 : 2);
+    enum Outcome { refused = 0, answered = 1, dropped = 2 };
+    struct Case {
+        bool widened;
+        Outcome expected;
+    };
+    for (const Case c : {Case{false, refused}, Case{true, dropped}}) {
+        SCOPED_TRACE(c.widened);
+        if (c.widened) ::chmod(socketPath.toUtf8().constData(), 0777);
+        const sockaddr_un address = addressOf(socketPath);
+        const pid_t child = startAsAnotherUser([&address] {
+            // Nothing of Qt in the child: connect and ask.
+            const int descriptor = socket(AF_UNIX, SOCK_STREAM, 0);
+            if (connect(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return 0;
+            (void)!send(descriptor, "forward\n", 8, MSG_NOSIGNAL);
+            char answer[4] = {};
+            return read(descriptor, answer, 3) > 0 ? 1 : 2;
+        });
+        EXPECT_EQ(exitCodeOf(child), c.expected) << "0 refused, 1 answered, 2 dropped, 3 not another user";
     }
-    int status = 0;
-    QElapsedTimer waited;
-    waited.start();
-    while (waitpid(child, &status, WNOHANG) == 0 && waited.elapsed() < 30000) QCoreApplication::processEvents();
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_NE(WEXITSTATUS(status), 1) << "another user was answered";
-    EXPECT_NE(WEXITSTATUS(status), 3) << "could not become another user";
     EXPECT_EQ(forwarded, 0);
+}
+
+// A later copy that finds another user's listener at the socket path tells
+// it nothing.
+TEST_F(OneCopyTest, ALaterCopyDoesNotAskAnotherUsersListener) {
+    if (getuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    ::chmod(folder.path().c_str(), 0711);
+    const std::string theirs = folder.file("theirs");
+    ASSERT_EQ(::mkdir(theirs.c_str(), 0755), 0);
+    ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+    const QString theirSocket = QString::fromStdString(theirs + "/one-copy.sock");
+    const sockaddr_un address = addressOf(theirSocket);
+    HeldLock running(lockPath);
+    int ready[2];
+    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+    const pid_t child = startAsAnotherUser([&address, &ready] {
+        // Listens open to all, answers at once, and says whether it was asked.
+        const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return 4;
+        if (::chmod(address.sun_path, 0777) != 0 || listen(listener, 4) != 0) return 4;
+        (void)!write(ready[1], "r", 1);
+        const int connection = accept(listener, nullptr, nullptr);
+        (void)!send(connection, "ok\n", 3, MSG_NOSIGNAL);
+        char request[16] = {};
+        return read(connection, request, sizeof request - 1) > 0 ? 1 : 2;
+    });
+    ::close(ready[1]);
+    char byte = 0;
+    EXPECT_EQ(::read(ready[0], &byte, 1), 1) << "the other user's listener did not start";
+    ::close(ready[0]);
+    OneCopy later(OneCopy::Place{lockPath, theirSocket}, quickTimings);
+    EXPECT_EQ(later.claim(), OneCopy::Claim::handedOver);
+    EXPECT_EQ(exitCodeOf(child), 2) << "1 asked, 3 not another user, 4 could not listen";
 }
 
 }  // namespace
