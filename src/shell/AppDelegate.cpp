@@ -164,7 +164,12 @@ bool AppDelegate::loadData() {
 }
 
 void AppDelegate::makeSpeaker() {
-    synth = std::make_unique<SpeechDispatcherSynthesizer>(scheduler, SpeechDispatcherSynthesizer::Options{});
+    // The connection opens at the settings' rate and pitch, those of the
+    // first line, which then goes out without setting them first.
+    SpeechDispatcherSynthesizer::Options options;
+    options.rate = Speaker::avRate(settings->speechRate, SpeechDispatcherSynthesizer::rateRange);
+    options.pitch = Speaker::avPitch(settings->speechPitch);
+    synth = std::make_unique<SpeechDispatcherSynthesizer>(scheduler, options);
     // The program's own voice costs nothing until the system voice fails.
     ownVoice = std::make_unique<EspeakSynthesizer>(scheduler, EspeakSynthesizer::Options{});
     voices = std::make_unique<FallbackRouter>(*synth, *ownVoice, scheduler);

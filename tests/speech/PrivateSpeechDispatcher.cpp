@@ -64,7 +64,13 @@ std::vector<PrivateSpeechDispatcher::Said> PrivateSpeechDispatcher::said() const
     std::ifstream log(protocolLog());
     const std::string marker = ":DATA:|";
     const std::string naming = "set self client_name ";
+    const auto setting = [](const std::string& data, const std::string& name) -> std::optional<int> {
+        if (data.size() <= name.size() || strncasecmp(data.c_str(), name.c_str(), name.size()) != 0) return {};
+        return std::atoi(data.c_str() + name.size());
+    };
     std::map<std::string, std::string> names;
+    std::map<std::string, std::optional<int>> rates;
+    std::map<std::string, std::optional<int>> pitches;
     std::map<std::string, std::string> open;
     for (std::string line; std::getline(log, line);) {
         const auto at = line.find(marker);
@@ -81,9 +87,13 @@ std::vector<PrivateSpeechDispatcher::Said> PrivateSpeechDispatcher::said() const
                 std::string name = data.substr(naming.size());
                 if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
                 names[client] = name;
+            } else if (const auto rate = setting(data, "set self rate ")) {
+                rates[client] = rate;
+            } else if (const auto pitch = setting(data, "set self pitch ")) {
+                pitches[client] = pitch;
             }
         } else if (data == ".") {
-            texts.push_back({names[client], text->second});
+            texts.push_back({names[client], text->second, rates[client], pitches[client]});
             open.erase(text);
         } else {
             text->second += text->second.empty() ? data : "\n" + data;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,10 +26,13 @@ public:
     std::string protocolLog() const { return folder + "/protocol.log"; }
 
     // A text a client asked it to say, with the name the client gave itself
-    // ("user:application:connection"; empty when it gave none).
+    // ("user:application:connection"; empty when it gave none) and the rate
+    // and pitch that client had last set, if any.
     struct Said {
         std::string client;
         std::string text;
+        std::optional<int> rate;
+        std::optional<int> pitch;
     };
     // Every text a client has asked it to say since the server started.
     std::vector<Said> said() const;

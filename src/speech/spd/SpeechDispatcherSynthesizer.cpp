@@ -207,11 +207,15 @@ bool SpeechDispatcherSynthesizer::Worker::connect() {
     connection->callback_begin = onNotification;
     connection->callback_end = onNotification;
     connection->callback_cancel = onNotification;
-    const bool ready = call([this] {
+    const int rate = dispatcherRate(options.rate);
+    const int pitch = dispatcherPitch(options.pitch);
+    const bool ready = call([&] {
         return spd_set_notification_on(connection, SPD_BEGIN) == 0 &&
                spd_set_notification_on(connection, SPD_END) == 0 &&
                spd_set_notification_on(connection, SPD_CANCEL) == 0 &&
-               spd_set_volume(connection, options.volume) == 0;
+               spd_set_volume(connection, options.volume) == 0 &&
+               spd_set_voice_rate(connection, rate) == 0 &&
+               spd_set_voice_pitch(connection, pitch) == 0;
     });
     const int client = ready ? call([this] { return spd_get_client_id(connection); }) : -1;
     if (client < 0) {
@@ -224,7 +228,8 @@ bool SpeechDispatcherSynthesizer::Worker::connect() {
         std::lock_guard guard(registryLock);
         registry[clientId] = self;
     }
-    lastRate = lastPitch = 1000;
+    lastRate = rate;
+    lastPitch = pitch;
     nextConnectAttempt = 0;
     describeVoice();
     answering(true);

@@ -30,7 +30,14 @@ public:
         // of its bytes, is given up as cancelled.
         double silenceTimeout = 5.0;
         double perCharacter = 0.2;
+        // The rate (within rateRange) and pitch multiplier each connection is
+        // set to as it opens, so that lines at them need no setting of their
+        // own before they are spoken.
+        float rate = 0;
+        float pitch = 1;
     };
+
+    static constexpr RateRange rateRange{-100, 0, 100};
 
     SpeechDispatcherSynthesizer(Scheduler& scheduler, Options options);
     ~SpeechDispatcherSynthesizer() override;
@@ -42,7 +49,7 @@ public:
     void stopImmediately() override;
     bool isSpeaking() const override { return !outstanding.empty(); }
     bool isPaused() const override { return false; }
-    RateRange rates() const override { return {-100, 0, 100}; }
+    RateRange rates() const override { return rateRange; }
     // The output module and language, as "espeak-ng (en)", once connected.
     std::string voiceName() const override { return voice; }
 

@@ -183,6 +183,38 @@ TEST_F(DispatcherTest, ServiceHearsExactlyTheLinesTheLevelLetsThrough) {
               (std::vector<std::string>{"nav", "help", "event", "answer"}));
 }
 
+// The connection opens at the rate and pitch chosen for it; a line at another
+// voice sets its own first, and the next line at the opening voice sets it back.
+TEST_F(DispatcherTest, EveryLineIsSpokenAtItsOwnRateAndPitch) {
+    auto chosen = testing::privateDispatcherOptions();
+    chosen.rate = 40;
+    chosen.pitch = 1.2f;
+    build(chosen);
+    const struct {
+        std::string text;
+        float rate;
+        float pitch;
+        int serviceRate;
+        int servicePitch;
+    } lines[] = {
+        {"At the opening voice.", 40, 1.2f, 40, 26},
+        {"Slower and lower.", -30, 0.875f, -30, -19},
+        {"Only faster.", 60, 0.875f, 60, -19},
+        {"Back at the opening voice.", 40, 1.2f, 40, 26},
+    };
+    const auto before = server.said().size();
+    for (const auto& line : lines) synth->speak(line.text, line.rate, line.pitch);
+    ASSERT_TRUE(runUntil([this] { return silent(); }, 30));
+    const auto said = server.said();
+    ASSERT_EQ(said.size() - before, std::size(lines));
+    for (std::size_t index = 0; index < std::size(lines); ++index) {
+        const auto& heard = said[before + index];
+        EXPECT_EQ(heard.text, lines[index].text);
+        EXPECT_EQ(heard.rate, lines[index].serviceRate) << heard.text;
+        EXPECT_EQ(heard.pitch, lines[index].servicePitch) << heard.text;
+    }
+}
+
 // What goes wrong with the service: done to it in the middle of a sentence,
 // or, with the service not running, to libspeechd's attempt to start it
 // (SPEECHD_CMD names the program libspeechd starts).
