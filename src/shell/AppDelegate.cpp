@@ -68,6 +68,9 @@ std::optional<int> AppDelegate::launch() {
     QObject::connect(quitSignals.get(), &QuitSignals::arrived, quitSignals.get(),
                      lifetime.guard([this] { quitOnSignal(); }));
     if (handedOverToRunningCopy()) return 0;
+    // The screen-reader lookup needs the session bus; connecting takes a
+    // moment that the steps up to it can hide.
+    sessionBusConnector = AtspiScreenReader::connectSessionBusAhead();
     // Without a support folder nothing is kept: no marker, no settings file,
     // no updates.
     homeFolderFound = !Paths::dataDir().empty();
@@ -176,6 +179,7 @@ void AppDelegate::makeSpeaker() {
     voices->prepare();
     // The announcement label belongs in the window, which adopts it.
     announcer = new QWidget;
+    sessionBusConnector.join();
     reader = std::make_unique<AtspiScreenReader>(announcer);
     // A screen reader already running is known before the first line, which
     // then goes to it, and is no change to announce.

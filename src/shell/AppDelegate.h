@@ -118,6 +118,7 @@ private:
     std::unique_ptr<UpdateFlow> updateFlow;
     std::unique_ptr<ScreenReaderChanges> readerChanges;
     std::jthread soundLoader;
+    std::jthread sessionBusConnector;
     Lifetime lifetime;
 };
 

@@ -112,6 +112,10 @@ AtspiScreenReader::AtspiScreenReader(QWidget* host, QStringList names, int pollM
     connectAccessibilityBus();
 }
 
+std::jthread AtspiScreenReader::connectSessionBusAhead() {
+    return std::jthread([] { (void)QDBusConnection::sessionBus(); });
+}
+
 AtspiScreenReader::~AtspiScreenReader() {
     if (!connectionName.isEmpty()) QDBusConnection::disconnectFromBus(connectionName);
 }

@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <thread>
 
 class QDBusMessage;
 class QLabel;
@@ -57,6 +58,12 @@ public:
     bool isRunning() const override { return running; }
     void setChangeHandler(std::function<void()> handler) override { changed = std::move(handler); }
     void announce(const std::string& text, int priority) override;
+
+    // Connects to the session bus on a thread of its own and returns that
+    // thread: a reader made afterwards, which needs the connection, finds it
+    // made or being made instead of making it itself. Needs the application
+    // object.
+    static std::jthread connectSessionBusAhead();
 
     // Connected to the accessibility bus and has looked at its applications.
     bool isFollowing() const { return following; }
