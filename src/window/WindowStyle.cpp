@@ -1,5 +1,7 @@
 #include "window/WindowStyle.h"
 
+#include "window/DeferredStyleIcon.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QPushButton>
@@ -14,6 +16,13 @@ WindowStyle::WindowStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("F
 
 void WindowStyle::useForApplication() {
     if (!dynamic_cast<const WindowStyle*>(QApplication::style())) QApplication::setStyle(new WindowStyle);
+}
+
+QIcon WindowStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption* option,
+                                const QWidget* widget) const {
+    if (standardIcon == SP_ToolBarHorizontalExtensionButton && option == nullptr && baseStyle() != nullptr)
+        return DeferredStyleIcon::of(*baseStyle(), standardIcon, widget);
+    return QProxyStyle::standardIcon(standardIcon, option, widget);
 }
 
 void WindowStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
