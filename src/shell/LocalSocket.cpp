@@ -131,18 +131,8 @@ bool sendAll(int socket, std::string_view bytes, Clock::time_point deadline) {
 
 std::string receive(int socket, std::size_t size, Clock::time_point deadline) {
     std::string text;
-    char buffer[256];
-    while (text.size() < size) {
-        const ssize_t got = ::recv(socket, buffer, std::min(sizeof buffer, size - text.size()), 0);
-        if (got > 0) {
-            text.append(buffer, static_cast<std::size_t>(got));
-        } else if (got < 0 && errno == EINTR) {
-            continue;
-        } else if (got < 0 && wouldBlock()) {
-            if (!waitFor(socket, POLLIN, deadline)) break;
-        } else {
-            break;
-        }
+    while (readAvailable(socket, text, size) == Drained::open && text.size() < size) {
+        if (!waitFor(socket, POLLIN, deadline)) break;
     }
     return text;
 }
